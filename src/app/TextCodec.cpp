@@ -1,0 +1,145 @@
+#include "app/TextCodec.h"
+
+#include <QChar>
+
+namespace planivo::text {
+
+namespace {
+
+// The characters Windows-1252 puts at 0x80..0x9F; 0 marks the five unassigned codes,
+// which decode to the control character of the same value.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char16_t decodeByte(unsigned char b)
+{
+    if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+        return kHigh[b - 0x80];
+    return b;
+}
+
+// The byte for a character, or -1 when the code page has none.
+int encodeChar(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
+        return c;
+    return -1;
+}
+
+void appendUtf8(char16_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+QString trimControl(const QString& s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && s.at(end - 1).unicode() <= 32)
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString fromCp1252(const char* data, qsizetype size)
+{
+    QString out(size, Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        dst[i] = QChar(decodeByte(static_cast<unsigned char>(data[i])));
+    return out;
+}
+
+QByteArray toCp1252(const QString& s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        int b = encodeChar(c.unicode());
+        if (b < 0) {
+            // A look-alike: the base character of a decomposable form, such as A for Ā.
+            const QString base = c.decomposition();
+            if (!base.isEmpty())
+                b = encodeChar(base.at(0).unicode());
+            if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+                ++i; // one question mark for the whole character
+        }
+        out.append(b < 0 ? '?' : char(b));
+    }
+    return out;
+}
+
+QString throughCp1252(const QString& s)
+{
+    return fromCp1252(toCp1252(s));
+}
+
+void appendCp1252AsUtf8(const char* data, size_t size, std::string& out)
+{
+    for (size_t i = 0; i < size; ++i)
+        appendUtf8(decodeByte(static_cast<unsigned char>(data[i])), out);
+}
+
+void appendLatin1AsUtf8(const char* data, size_t size, std::string& out)
+{
+    size_t i = 0;
+    while (i < size) {
+        // Copy runs of ASCII in one go; most values are plain ASCII.
+        size_t run = i;
+        while (run < size && static_cast<unsigned char>(data[run]) < 0x80)
+            ++run;
+        out.append(data + i, run - i);
+        if (run == size)
+            break;
+        appendUtf8(static_cast<unsigned char>(data[run]), out);
+        i = run + 1;
+    }
+}
+
+QByteArray toLatin1(const QString& s)
+{
+    // QString::toLatin1 already turns characters above U+00FF into '?'.
+    return s.toLatin1();
+}
+
+QString normalizeLineBreaks(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + s.size() / 32);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'\r') {
+            out += u"\r\n";
+            if (i + 1 < s.size() && s.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += u"\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace planivo::text

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+
+namespace planivo::text {
+
+// Removes leading and trailing characters whose code is 32 or less.
+QString trimControl(const QString& s);
+
+// Windows-1252, the 8-bit code page that files without a byte-order mark and the
+// settings value pass through.
+QString fromCp1252(const char* data, qsizetype size);
+inline QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
+// Characters the code page lacks become a look-alike (the base letter of an accented
+// form) when it has one, else '?'.
+QByteArray toCp1252(const QString& s);
+// The round trip through the code page: what survives a save in 8 bits.
+QString throughCp1252(const QString& s);
+
+// Appends the UTF-8 form of one Windows-1252 byte string.
+void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);
+// Appends the UTF-8 form of Latin-1 bytes (what the server sends with client encoding LATIN1).
+void appendLatin1AsUtf8(const char* data, size_t size, std::string& out);
+
+// Latin-1, the character set of the database connection. Characters outside it become '?'.
+QByteArray toLatin1(const QString& s);
+
+// Every CR LF, lone CR and lone LF becomes CR LF.
+QString normalizeLineBreaks(const QString& s);
+
+} // namespace planivo::text

@@ -1,0 +1,68 @@
+#include "app/Regional.h"
+#include "app/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+using namespace planivo;
+
+TEST(TextCodec, Cp1252DecodesTheHighRangeAndEncodesBack)
+{
+    const QByteArray bytes("\x80\x93\x94\xe7\xe3o\x81", 7);
+    const QString text = text::fromCp1252(bytes);
+    EXPECT_EQ(text, QString::fromUtf16(u"\u20AC\u201C\u201D\u00E7\u00E3o\u0081"));
+    EXPECT_EQ(text::toCp1252(text), bytes);
+}
+
+TEST(TextCodec, CharactersOutsideCp1252BecomeLookAlikesOrQuestionMarks)
+{
+    struct Case { const char16_t* in; const char* out; };
+    const Case cases[] = {
+        {u"10.0.0.5", "10.0.0.5"},
+        {u"S\u00E3o", "S\xe3o"},      // in the code page: kept
+        {u"\u0100rvore", "Arvore"},    // A with macron: its base letter
+        {u"\u4E2D", "?"},              // no look-alike
+        {u"\U0001F600x", "?x"},        // one mark for a whole surrogate pair
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text::toCp1252(QString::fromUtf16(c.in)), QByteArray(c.out)) << QString::fromUtf16(c.in).toStdString();
+}
+
+TEST(TextCodec, Latin1AndCp1252ToUtf8)
+{
+    std::string out;
+    text::appendLatin1AsUtf8("Jo\xe3o \x80", 6, out);
+    EXPECT_EQ(out, "Jo\xc3\xa3o \xc2\x80");
+    out.clear();
+    text::appendCp1252AsUtf8("\x80", 1, out);
+    EXPECT_EQ(out, "\xe2\x82\xac");
+}
+
+TEST(TextCodec, LineBreaksAndTrim)
+{
+    EXPECT_EQ(text::normalizeLineBreaks("a\nb\rc\r\nd\n"), QString("a\r\nb\r\nc\r\nd\r\n"));
+    EXPECT_EQ(text::trimControl(QString(" \t\r\n x y \x01")), QString("x y"));
+    EXPECT_EQ(text::trimControl("   "), QString());
+}
+
+TEST(Regional, PortugueseBrazilAndTheCLocale)
+{
+    for (const QLocale& locale : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale::c()}) {
+        const Regional r = Regional::fromLocale(locale);
+        EXPECT_EQ(r.decimalSeparator, QChar(u','));
+        EXPECT_EQ(r.dateText(QDate(2024, 3, 1)), QString("01/03/2024"));
+        EXPECT_EQ(r.timeText(QTime(9, 5, 7)), QString("09:05:07"));
+        EXPECT_EQ(r.readDate("31/03/2024"), QDate(2024, 3, 31));
+        EXPECT_FALSE(r.readDate("").has_value());
+        EXPECT_FALSE(r.readDate("31/02/2024").has_value());
+    }
+}
+
+TEST(Regional, OtherLocalesGetAFourDigitYearAndNoTimeZone)
+{
+    const Regional us = Regional::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.decimalSeparator, QChar(u'.'));
+    EXPECT_EQ(us.dateText(QDate(2024, 3, 1)), QString("3/1/2024"));
+    EXPECT_TRUE(us.timeText(QTime(15, 5, 7)).startsWith("3:05:07"));
+    EXPECT_FALSE(us.longTimeFormat.contains(u't'));
+    EXPECT_TRUE(us.longTimeFormat.contains(u's'));
+}
