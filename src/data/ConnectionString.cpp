@@ -1,0 +1,69 @@
+#include "data/ConnectionString.h"
+
+#include "app/Error.h"
+
+#include <QStringList>
+
+namespace planivo {
+
+namespace {
+
+QString quoted(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(u'\'', QStringLiteral("\\'"));
+    if (value.contains(u' '))
+        value = u'\'' + value + u'\'';
+    return value;
+}
+
+QString wholeNumber(const QString& key, const QString& value)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid integer value for %2").arg(value, key));
+    return QString::number(number);
+}
+
+} // namespace
+
+bool isNumericIpv4(const QString& server)
+{
+    const QStringList parts = server.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar c : part)
+            if (!c.isDigit() || c.unicode() > u'9')
+                return false;
+        if (part.toInt() >= 256)
+            return false;
+    }
+    return true;
+}
+
+QString buildConnectionString(const ParameterLookup& parameter)
+{
+    QStringList pairs;
+    auto add = [&pairs](const QString& keyword, const QString& value) {
+        pairs << keyword + u'=' + quoted(value);
+    };
+    if (const auto server = parameter(QStringLiteral("Server")))
+        add(isNumericIpv4(*server) ? QStringLiteral("hostaddr") : QStringLiteral("host"), *server);
+    if (const auto port = parameter(QStringLiteral("Port")))
+        add(QStringLiteral("port"), wholeNumber(QStringLiteral("Port"), *port));
+    if (const auto database = parameter(QStringLiteral("Database")))
+        add(QStringLiteral("dbname"), *database);
+    if (const auto user = parameter(QStringLiteral("User_Name")))
+        add(QStringLiteral("user"), *user);
+    if (const auto password = parameter(QStringLiteral("Password")))
+        add(QStringLiteral("password"), *password);
+    if (const auto timeout = parameter(QStringLiteral("LoginTimeout")))
+        add(QStringLiteral("connect_timeout"), wholeNumber(QStringLiteral("LoginTimeout"), *timeout));
+    return pairs.join(u' ');
+}
+
+} // namespace planivo

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/ValueText.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pg_result;
+typedef struct pg_result PGresult;
+
+namespace planivo {
+
+class Connection;
+
+// A named object that opens SQL text on the connection and offers the columns (with
+// display labels) and rows (with value texts) of the answer. Rows stay in libpq's own
+// result buffers; value texts are made on demand, so a million rows cost no more memory
+// than libpq already holds.
+class ResultSet : public QObject {
+    Q_OBJECT
+public:
+    enum class FetchMode { AllRows, Blocks };
+    static constexpr int kBlockSize = 50;
+
+    ResultSet(QString name, Connection& connection, FetchMode mode, QObject* parent = nullptr);
+    ~ResultSet() override;
+
+    const QString& name() const { return m_name; }
+
+    // The SQL text is a list of lines: emptied, then given one text at a time.
+    void clearSql() { m_sql.clear(); }
+    void addSql(const QString& text) { m_sql << text; }
+    QString sql() const { return m_sql.join(QStringLiteral("\r\n")); }
+
+    // Rewrites and sends the text and reads the first rows. Throws planivo::Error and
+    // stays closed on failure. Opening an open result set does nothing.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Rows read so far; exact at the open for AllRows, 0 when closed.
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return int(m_columns.size()); }
+    QString displayLabel(int column) const { return m_columns[column].label; }
+    // The column whose display label matches without regard to letter case.
+    // Throws "<name>: Field '<field>' not found", which is always so while closed.
+    int fieldIndex(const QString& field) const;
+
+    // The current row: the first after the open, -1 when there is none.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    // On the last row, stays there (reading the next block first when there is one).
+    void next();
+
+    bool isNull(int column) const { return m_current < 0 || isNullAt(m_current, column); }
+    QString valueText(int column) const;
+    // The current row's value text, appended as UTF-8 (the export's path: no allocation).
+    void appendValueUtf8(int column, std::string& out) const;
+    bool isNullAt(int row, int column) const;
+    QString valueTextAt(int row, int column) const;
+
+    bool canFetchMore() const { return m_open && !m_cursor.isEmpty() && !m_exhausted; }
+    // Reads the next block; throws planivo::Error on failure.
+    void fetchMore();
+
+signals:
+    // Around every open and close, so views can reset.
+    void aboutToChange();
+    void changed();
+    // After a further block was read.
+    void rowsAppended(int rowCount);
+
+private:
+    struct Column {
+        QString label;
+        ValueKind kind;
+    };
+    struct Cell {
+        const PGresult* result;
+        int row;
+    };
+
+    void openRows(const QByteArray& text);
+    void readWhole(const QByteArray& text);
+    void appendBlock(PGresult* block);
+    void describeColumns();
+    void release();
+    Cell locate(int row) const;
+
+    QString m_name;
+    Connection& m_connection;
+    FetchMode m_mode;
+    QStringList m_sql;
+    bool m_open = false;
+    std::vector<PGresult*> m_results;
+    std::vector<Column> m_columns;
+    std::unique_ptr<ValueFormatter> m_formatter;
+    int m_rowCount = 0;
+    int m_current = -1;
+    QString m_cursor;
+    bool m_exhausted = true;
+};
+
+} // namespace planivo

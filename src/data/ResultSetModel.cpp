@@ -1,0 +1,76 @@
+#include "data/ResultSetModel.h"
+
+#include "app/Error.h"
+#include "data/ResultSet.h"
+
+namespace planivo {
+
+ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
+    : QAbstractTableModel(parent), m_resultSet(resultSet)
+{
+    connect(&resultSet, &ResultSet::aboutToChange, this, [this] { beginResetModel(); });
+    connect(&resultSet, &ResultSet::changed, this, [this] {
+        m_rows = m_resultSet.rowCount();
+        m_columns = m_resultSet.isOpen() ? m_resultSet.columnCount() : 0;
+        endResetModel();
+    });
+    connect(&resultSet, &ResultSet::rowsAppended, this, &ResultSetModel::onRowsAppended);
+    m_rows = resultSet.rowCount();
+    m_columns = resultSet.isOpen() ? resultSet.columnCount() : 0;
+}
+
+int ResultSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int ResultSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant ResultSetModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+        return {};
+    return m_resultSet.valueTextAt(index.row(), index.column());
+}
+
+QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= m_columns)
+        return {};
+    return m_resultSet.displayLabel(section);
+}
+
+Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool ResultSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_resultSet.canFetchMore();
+}
+
+void ResultSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    try {
+        m_resultSet.fetchMore();
+    } catch (const Error& error) {
+        emit fetchFailed(error.message());
+    }
+}
+
+void ResultSetModel::onRowsAppended(int rowCount)
+{
+    if (rowCount <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, rowCount - 1);
+    m_rows = rowCount;
+    endInsertRows();
+}
+
+} // namespace planivo

@@ -1,0 +1,101 @@
+#include "app/Error.h"
+#include "data/Connection.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/ConnectionString.h"
+#include "data/ServerDefinition.h"
+#include "support/QtPrint.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QMap>
+
+using namespace planivo;
+
+namespace {
+
+QString connectionStringFor(const QMap<QString, QString>& parameters)
+{
+    return buildConnectionString([&](const QString& key) -> std::optional<QString> {
+        if (parameters.contains(key))
+            return parameters.value(key);
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+TEST(ConnectionString, KeywordsInOrderWithQuoting)
+{
+    struct Case { QMap<QString, QString> parameters; QString expected; };
+    const QMap<QString, QString> account{{"Database", "WEEKMF_FOGIX"}, {"User_Name", "postgres"}, {"Password", "kredoN@4Vumtix"}, {"Port", "5432"}};
+    auto with = [&](const QString& key, const QString& value) { auto p = account; p[key] = value; return p; };
+    const Case cases[] = {
+        {with("Server", "10.0.0.5"), "hostaddr=10.0.0.5 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
+        {with("Server", "dbserver"), "host=dbserver port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
+        {with("Server", "10.0.0.256"), "host=10.0.0.256 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
+        {with("Server", "10.0.0"), "host=10.0.0 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
+        {with("Port", "05432"), "port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
+        {with("Password", "a'b c\\d"), "port=5432 dbname=WEEKMF_FOGIX user=postgres password='a\\'b c\\\\d'"},
+        {{{"LoginTimeout", "7"}, {"User_Name", "x"}}, "user=x connect_timeout=7"},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(connectionStringFor(c.parameters), c.expected);
+    EXPECT_THROW(connectionStringFor({{"Port", "abc"}}), Error);
+}
+
+TEST(ConnectionDefinitions, NamesAndKeysIgnoreCaseAndValuesAreTrimmed)
+{
+    ConnectionDefinitions registry;
+    registry.add("TESTE", "PG", serverDefinitionLines("  10.0.0.5 \t"));
+    Connection connection(registry);
+    EXPECT_FALSE(connection.parameter("Server").has_value()); // not pointed at anything yet
+    EXPECT_EQ(connection.parameter("CharacterSet"), QString("LATIN1"));
+    connection.setDefinitionName("teste");
+    EXPECT_EQ(connection.parameter("server"), QString("10.0.0.5"));
+    EXPECT_EQ(connection.parameter("Password"), QString("kredoN@4Vumtix"));
+    EXPECT_EQ(connection.parameter("DriverID"), QString("PG"));
+    EXPECT_EQ(serverDefinitionLines("h"), (QStringList{"Server=h", "Database=WEEKMF_FOGIX", "User_Name=postgres",
+                                                        "password=kredoN@4Vumtix", "Port=5432", "OSAuthent=Yes"}));
+
+    registry.add("teste", "PG", serverDefinitionLines("dbserver"));
+    EXPECT_EQ(connection.parameter("Server"), QString("dbserver")); // replaced, not added
+}
+
+TEST(Connection, OpensOnTheServerInLatin1)
+{
+    ConnectionDefinitions registry;
+    Connection connection(registry);
+    testdb::connect(registry, connection);
+    ASSERT_TRUE(connection.isOpen());
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(connection.handle())), "LATIN1");
+    connection.close();
+    EXPECT_FALSE(connection.isOpen());
+    connection.close(); // closing a closed connection does nothing
+}
+
+TEST(Connection, FailuresCarryTheLibraryMessageAndLeaveItClosed)
+{
+    struct Case { QString server; int port; QStringList lines; const char* fragment; };
+    ConnectionDefinitions registry;
+    auto wrongPassword = serverDefinitionLines("127.0.0.1", testdb::port());
+    wrongPassword[3] = "password=wrong";
+    const Case cases[] = {
+        {"127.0.0.1", testdb::port(), wrongPassword, "password authentication failed"},
+        {"127.0.0.1", 1, serverDefinitionLines("127.0.0.1", 1), "Connection refused"},
+    };
+    for (const Case& c : cases) {
+        registry.add("TESTE", "PG", c.lines);
+        Connection connection(registry);
+        connection.setDefinitionName("TESTE");
+        try {
+            connection.open();
+            ADD_FAILURE() << "connected with " << c.lines.join(' ').toStdString();
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(c.fragment)) << error.message().toStdString();
+        }
+        EXPECT_FALSE(connection.isOpen());
+    }
+}

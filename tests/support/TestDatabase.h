@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace planivo {
+class Connection;
+class ConnectionDefinitions;
+}
+
+// The throwaway server that scripts/test starts. Tests that need it fail (never skip)
+// when it cannot be reached.
+namespace testdb {
+
+int port();
+// Runs SQL on a separate administrative connection; fails the test on error.
+void exec(const QString& sql);
+// Registers the program's definition for 127.0.0.1 and the test port and opens it.
+void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection);
+
+} // namespace testdb
