@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A reader and writer of initialization files: "[section]" lines followed by "key=value"
+// lines, names matched without regard to letter case. A write changes only the line it
+// needs (or adds one) and leaves every other byte of the file as it was.
+namespace planivo::ini {
+
+// The value of `key` in `section`: the text after the first '=', trimmed of blanks and of
+// one pair of enclosing double or single quotes, cut to 2047 characters. A missing or
+// unreadable file, section or key gives `defaultValue`.
+QString readValue(const QString& path, const QString& section, const QString& key,
+                  const QString& defaultValue);
+
+// Stores `value` under `key` in `section`, creating the key, the section or the file as
+// needed. A new file is Windows-1252; a file in UTF-16 LE with a byte-order mark stays so.
+// The file is replaced through a temporary file, so a failed write never truncates it.
+// Throws planivo::Error("Unable to write to <path>") when the file cannot be written.
+void writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value);
+
+} // namespace planivo::ini
