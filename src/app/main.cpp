@@ -1,7 +1,34 @@
+#include "app/Busy.h"
+#include "app/Messages.h"
+#include "app/SqlWaitCursor.h"
+#include "app/UPrincipal.h"
+#include "app/Windows.h"
+#include "app/Windows10Style.h"
+
 #include <QApplication>
+
+using namespace planivo;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // The program takes nothing from its command line: Qt sees only the program's name.
+    (void)argc;
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    applicationTitle();
+
+    const QString style = QStringLiteral("Windows10");
+    if (!applyWindowStyle(app, style))
+        showMessage(MessageRequest{QStringLiteral("Style '%1' not found").arg(style), QStringLiteral("Error"),
+                                   kOkError, QStringLiteral("&Close")});
+
+    SqlWaitCursor waitCursor;
+    BusyIndicator::install(&waitCursor);
+    createWindows(kServerPort);
+    FPrinc->show();
+    const int result = app.exec();
+    destroyWindows();
+    BusyIndicator::install(nullptr);
+    return result;
 }

@@ -1,0 +1,68 @@
+#include "app/DataGrid.h"
+
+#include "data/ResultSet.h"
+#include "data/ResultSetModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace planivo {
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+}
+
+void DataGrid::setResultSetModel(ResultSetModel* model)
+{
+    m_model = model;
+    setModel(model);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            m_model->resultSet().setCurrentRow(current.row());
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::selectCurrentRow);
+}
+
+// After an open the first row is current, and the grid shows it selected.
+void DataGrid::selectCurrentRow()
+{
+    const int row = m_model->resultSet().currentRow();
+    if (row >= 0 && m_model->columnCount() > 0)
+        setCurrentIndex(m_model->index(row, 0));
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit doubleClickedAnywhere();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    QTableView::keyPressEvent(event);
+    if (!text.isEmpty())
+        emit characterKeyPressed(text.at(0));
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        emit doubleClickedAnywhere();
+    return QTableView::eventFilter(watched, event);
+}
+
+} // namespace planivo

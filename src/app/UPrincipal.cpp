@@ -1,0 +1,435 @@
+#include "app/UPrincipal.h"
+
+#include "app/DataGrid.h"
+#include "app/DatePicker.h"
+#include "app/Fonts.h"
+#include "app/Guard.h"
+#include "app/Hints.h"
+#include "app/Messages.h"
+#include "app/Pictures.h"
+#include "app/QueryMemo.h"
+#include "app/Regional.h"
+#include "app/ScriptFile.h"
+#include "app/Settings.h"
+#include "app/TextCodec.h"
+#include "app/Windows.h"
+#include "export/ExportJob.h"
+#include "export/UThreadFunc.h"
+#include "pickers/UConsultas.h"
+#include "pickers/UEmpresas.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QToolButton>
+#include <QUrl>
+
+namespace planivo {
+
+namespace {
+
+template <class T>
+T* make(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, QRect geometry, const QString& caption, const QFont& font)
+{
+    auto* box = make<QGroupBox>(parent, name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    box->setTitle(caption);
+    box->setFont(font);
+    return box;
+}
+
+} // namespace
+
+TFPrinc::TFPrinc(int porta, QWidget* parent) : QWidget(parent), m_porta(porta)
+{
+    setObjectName(QStringLiteral("FPrinc"));
+    setWindowTitle(QStringLiteral("Quorvi Informática :: Planivo"));
+    setWindowIcon(applicationIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(1000, 651);
+    setFont(tahoma(11));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    createControls();
+    setTabOrder();
+    connectHandlers();
+    FormCreate();
+}
+
+TFPrinc::~TFPrinc() = default;
+
+void TFPrinc::createControls()
+{
+    const QFont frameFont = tahoma(13, true);
+
+    GroupBox1 = frame(this, "GroupBox1", {8, -2, 986, 69}, QStringLiteral("Dados de conexão"), frameFont);
+    img_online = make<QLabel>(GroupBox1, "img_online", 821, 29, 17, 19);
+    img_online->setPixmap(onlineLightPicture());
+    img_online->hide();
+    img_offline = make<QLabel>(GroupBox1, "img_offline", 821, 30, 17, 19);
+    img_offline->setPixmap(offlineLightPicture());
+    img_offline->hide();
+    Lon = make<QLabel>(GroupBox1, "Lon", 846, 28, 0, 0);
+    Lon->setFont(tahoma(16));
+    setLabelText(Lon, QString());
+
+    GroupBox7 = frame(this, "GroupBox7", {8, 71, 418, 63}, QStringLiteral("Selecionar Empresa"), frameFont);
+    edt_cod_empresa = make<QLineEdit>(GroupBox7, "edt_cod_empresa", 12, 23, 53, 24);
+    edt_nome_empresa = make<QLineEdit>(GroupBox7, "edt_nome_empresa", 71, 23, 298, 24);
+    for (QLineEdit* edit : {edt_cod_empresa, edt_nome_empresa}) {
+        edit->setReadOnly(true);
+        edit->setEnabled(false);
+    }
+    bt_selec_empresa = make<QPushButton>(GroupBox7, "bt_selec_empresa", 373, 23, 40, 24);
+    bt_selec_empresa->setText(QStringLiteral("..."));
+    setHint(bt_selec_empresa, QStringLiteral("Selecionar Empresa"));
+    bt_selec_empresa->setEnabled(false);
+
+    GroupBox5 = frame(this, "GroupBox5", {432, 71, 330, 63}, QStringLiteral("Período"), frameFont);
+    Label3 = make<QLabel>(GroupBox5, "Label3", 161, 28, 8, 16);
+    Label3->setText(QStringLiteral("a"));
+
+    GroupBox6 = frame(this, "GroupBox6", {768, 71, 226, 63}, QStringLiteral("Consulta"), frameFont);
+    bt_listar_consultas = make<QPushButton>(GroupBox6, "bt_listar_consultas", 71, 15, 147, 42);
+    bt_listar_consultas->setText(QStringLiteral("Selecionar Consulta"));
+    bt_listar_consultas->setEnabled(false);
+
+    GroupBox2 = frame(this, "GroupBox2", {8, 136, 985, 144}, QStringLiteral("Script"), frameFont);
+
+    GroupBox4 = make<QGroupBox>(this, "GroupBox4", 8, 281, 985, 55);
+    bt_consultar = make<QPushButton>(GroupBox4, "bt_consultar", 246, 5, 158, 47);
+    bt_consultar->setText(QStringLiteral("Visualizar"));
+    setHint(bt_consultar, QStringLiteral("Visualiza Consulta"));
+    bt_consultar->setIcon(magnifierPicture());
+    bt_exportar = make<QPushButton>(GroupBox4, "bt_exportar", 410, 5, 158, 47);
+    bt_exportar->setText(QStringLiteral("Exportar"));
+    setHint(bt_exportar, QStringLiteral("Exporta para Excel"));
+    bt_exportar->setIcon(spreadsheetPicture());
+    bt_abre_excel = make<QToolButton>(GroupBox4, "bt_abre_excel", 574, 5, 158, 47);
+    bt_abre_excel->setText(QStringLiteral("Abrir Arquivo"));
+    setHint(bt_abre_excel, QStringLiteral("Abrir Arquivo Exportado"));
+    bt_abre_excel->setIcon(folderPicture());
+    bt_abre_excel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bt_abre_excel->setFocusPolicy(Qt::NoFocus);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{bt_consultar, bt_exportar, bt_abre_excel}) {
+        button->setFont(tahoma(13, true));
+        button->setIconSize(QSize(32, 32));
+        button->setEnabled(false);
+    }
+
+    GroupBox3 = frame(this, "GroupBox3", {8, 344, 985, 238}, QStringLiteral("Consulta"), tahoma(16, true));
+
+    // Controls placed on the window over a frame: children of the window, above the frame.
+    edt_ip = make<QLineEdit>(this, "edt_ip", 31, 25, 562, 31);
+    edt_ip->setPlaceholderText(QStringLiteral("IP do servidor"));
+    edt_ip->setFont(tahoma(19));
+    bt_conectar = make<QPushButton>(this, "bt_conectar", 629, 19, 137, 41);
+    bt_conectar->setText(QStringLiteral("Conectar"));
+    bt_conectar->setFont(tahoma(16, true));
+
+    calendar_ini = make<DatePicker>(this, "calendar_ini", 447, 92, 140, 32);
+    calendar_ini->setTextHint(QStringLiteral("Data Inicial"));
+    calendar_fim = make<DatePicker>(this, "calendar_fim", 607, 92, 140, 32);
+    calendar_fim->setTextHint(QStringLiteral("Data Final"));
+
+    memo_consulta = make<QueryMemo>(this, "memo_consulta", 20, 160, 965, 89);
+    bt_carrega_sql = make<QPushButton>(this, "bt_carrega_sql", 863, 251, 122, 25);
+    bt_carrega_sql->setText(QStringLiteral("Carregar Script..."));
+    bt_carrega_sql->setFont(tahoma(11, true));
+    bt_carrega_sql->setStyleSheet(QStringLiteral("color: #FF0000;"));
+
+    DBGrid1 = make<DataGrid>(this, "DBGrid1", 20, 368, 965, 201);
+    DBGrid1->setFont(tahoma(11));
+    DBGrid1->setResultSetModel(&DataSource1);
+
+    Lposicaoregistro = make<QLabel>(this, "Lposicaoregistro", 8, 588, 0, 0);
+    Lposicaoregistro->setFont(tahoma(19, true));
+    setLabelText(Lposicaoregistro, QString());
+
+    ProgressBar1 = make<QProgressBar>(this, "ProgressBar1", 8, 617, 984, 31);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+}
+
+// The order in which Tab visits the controls.
+void TFPrinc::setTabOrder()
+{
+    const QList<QWidget*> order{memo_consulta,   bt_conectar,  DBGrid1,         edt_ip,
+                                bt_carrega_sql,  bt_exportar,  bt_consultar,    bt_listar_consultas,
+                                calendar_ini,    calendar_fim, edt_cod_empresa, edt_nome_empresa,
+                                bt_selec_empresa};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void TFPrinc::connectHandlers()
+{
+    connect(bt_conectar, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_conectarClick));
+    connect(bt_consultar, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_consultarClick));
+    connect(bt_carrega_sql, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_carrega_sqlClick));
+    connect(bt_listar_consultas, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_listar_consultasClick));
+    connect(bt_selec_empresa, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_selec_empresaClick));
+    connect(bt_exportar, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_exportarClick));
+    connect(bt_abre_excel, &QToolButton::clicked, this, handler(this, &TFPrinc::bt_abre_excelClick));
+    connect(&DataSource1, &ResultSetModel::fetchFailed, this,
+            [](const QString& message) { showErrorBox(Error(message)); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TFPrinc::sessionEnding);
+}
+
+void TFPrinc::setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+// ---- The window's own handlers ----
+
+void TFPrinc::FormCreate()
+{
+    edt_ip->setText(text::fromCp1252(LeIni(QString(), QStringLiteral("IP_Servidor"))));
+}
+
+void TFPrinc::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    guarded([this] { FormShow(); });
+}
+
+void TFPrinc::FormShow()
+{
+    bt_conectar->setFocus();
+    calendar_ini->setDateTime(QDateTime::currentDateTime());
+    calendar_fim->setDateTime(QDateTime::currentDateTime());
+}
+
+bool TFPrinc::FormCloseQuery()
+{
+    return showMessage(QStringLiteral("Deseja realmente fechar o aplicativo ?"), QStringLiteral("AVISO DO SISTEMA"),
+                       kYesNoWarning)
+        == kButtonYes;
+}
+
+void TFPrinc::closeEvent(QCloseEvent* event)
+{
+    if (m_closeConfirmed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
+    if (exportacao.running) {
+        // The export unwinds first (its temporary file removed), then closes the window.
+        exportacao.cancelRequested = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TFPrinc::sessionEnding(QSessionManager& manager)
+{
+    if (!manager.allowsInteraction())
+        return;
+    const bool yes = FormCloseQuery();
+    manager.release();
+    if (!yes) {
+        manager.cancel();
+        return;
+    }
+    m_closeConfirmed = true;
+    exportacao.cancelRequested = exportacao.running;
+}
+
+// ---- Connection ----
+
+void TFPrinc::bt_conectarClick()
+{
+    const QString ip = text::trimControl(edt_ip->text());
+    if (ip.isEmpty()) {
+        showMessage(QStringLiteral("O Ip do servidor deve ser informado "), QStringLiteral("Atenção"), kOkInformation);
+        return;
+    }
+    GravaIni(ip, QStringLiteral("IP_Servidor"));
+    conecta_postgres(edt_ip->text());
+}
+
+void TFPrinc::conecta_postgres(const QString& ip)
+{
+    try {
+        definicoes.add(kDefinitionName, kDriverId, serverDefinitionLines(ip, m_porta));
+        FDConnection1.setDefinitionName(kDefinitionName);
+        FDConnection1.open();
+        bt_conectar->setEnabled(false);
+        img_online->show();
+        img_offline->hide();
+        setLabelText(Lon, QStringLiteral("Conectado"));
+        bt_consultar->setEnabled(true);
+        bt_listar_consultas->setEnabled(true);
+        bt_selec_empresa->setEnabled(true);
+    } catch (const Error& error) {
+        img_online->hide();
+        img_offline->show();
+        setLabelText(Lon, QStringLiteral("Sem Conexão"));
+        bt_consultar->setEnabled(false);
+        bt_listar_consultas->setEnabled(false);
+        bt_selec_empresa->setEnabled(false);
+        bt_conectar->setEnabled(true);
+        showMessage(QStringLiteral("Sem conexão com o servidor \r\n\r\n") + error.message(), QStringLiteral("Atenção"),
+                    kOkInformation);
+        QCoreApplication::processEvents();
+        FDConnection1.close();
+    }
+}
+
+// ---- Query preparation and preview ----
+
+void TFPrinc::bt_consultarClick()
+{
+    const Regional& regional = Regional::current();
+    QString data_valida = QStringLiteral("N");
+    if (text::trimControl(memo_consulta->text()).isEmpty()) {
+        showMessage(QStringLiteral("A consulta precisa ser informada ou um script precisa ser carregado !"),
+                    QStringLiteral("Aviso"), kOkWarning);
+        bt_exportar->setEnabled(false);
+        return;
+    }
+    QString consulta = memo_consulta->text();
+    const QString dataInicial = QStringLiteral(":data_inicial");
+    const QString dataFinal = QStringLiteral(":data_final");
+    const QString empresa = QStringLiteral(":empresa");
+
+    if (!consulta.contains(dataInicial) && !consulta.contains(empresa)) {
+        runQueryText();
+    } else {
+        if (consulta.contains(dataInicial)) {
+            const QString data_ini = calendar_ini->dateText();
+            const QString data_fim = calendar_fim->dateText();
+            if (regional.readDate(data_ini) && regional.readDate(data_fim)) {
+                data_valida = QStringLiteral("S");
+            } else {
+                data_valida = QStringLiteral("N");
+                bt_exportar->setEnabled(false);
+            }
+            if (data_valida == u"N")
+                throw Error(QStringLiteral("As Datas Inicial e Final devem ser informadas !"));
+            consulta.replace(dataInicial, data_ini, Qt::CaseInsensitive);
+            consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
+            memo_consulta->setText(consulta);
+            if (consulta.contains(empresa)) {
+                if (edt_cod_empresa->text().isEmpty())
+                    throw Error(QStringLiteral("A Empresa deve ser informada !"));
+                consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
+                memo_consulta->setText(consulta);
+            }
+            runQueryText();
+        }
+        if (consulta.contains(dataFinal) && consulta.contains(empresa) && !consulta.contains(dataInicial)) {
+            const QString data_fim = calendar_fim->dateText();
+            if (!regional.readDate(data_fim))
+                throw Error(QStringLiteral("'%1' is not a valid date").arg(data_fim));
+            consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
+            memo_consulta->setText(consulta);
+            consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
+            memo_consulta->setText(consulta);
+            runQueryText();
+        }
+        if (consulta.contains(empresa)) {
+            if (edt_cod_empresa->text().isEmpty())
+                throw Error(QStringLiteral("A Empresa deve ser informada !"));
+            consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
+            memo_consulta->setText(consulta);
+            runQueryText();
+        }
+    }
+    calendar_ini->setEnabled(false);
+    calendar_fim->setEnabled(false);
+    bt_selec_empresa->setEnabled(false);
+}
+
+// Opens the text of memo_consulta into both result sets: every row for the export, the
+// grid's blocks of 50 for the preview.
+void TFPrinc::runQueryText()
+{
+    q_consulta.close();
+    q_consulta.clearSql();
+    q_consulta.addSql(memo_consulta->text());
+    q_consulta.open();
+    q_consulta_visao_cliente.close();
+    q_consulta_visao_cliente.clearSql();
+    q_consulta_visao_cliente.addSql(memo_consulta->text());
+    q_consulta_visao_cliente.open();
+    bt_exportar->setEnabled(true);
+}
+
+// ---- Script loading ----
+
+void TFPrinc::bt_carrega_sqlClick()
+{
+    if (OpenDialog1.execute())
+        memo_consulta->setText(readScriptFile(OpenDialog1.fileName()));
+    GroupBox2->setTitle(OpenDialog1.fileName());
+    calendar_ini->setEnabled(true);
+    calendar_fim->setEnabled(true);
+    bt_selec_empresa->setEnabled(true);
+    q_consulta_visao_cliente.close();
+}
+
+// ---- Pickers ----
+
+void TFPrinc::bt_listar_consultasClick()
+{
+    if (!bt_conectar->isEnabled())
+        FConsultas->exec();
+}
+
+void TFPrinc::bt_selec_empresaClick()
+{
+    FEmpresa->exec();
+}
+
+// ---- Export ----
+
+void TFPrinc::bt_exportarClick()
+{
+    if (q_consulta.rowCount() < 1) {
+        showMessage(QStringLiteral("Sem dados para exportar, verifique a consuta!"), QStringLiteral("Aviso"),
+                    kOkWarning);
+        return;
+    }
+    auto* worker = new ThreadExpExcel(*this);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void TFPrinc::bt_abre_excelClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(exportPath()));
+}
+
+} // namespace planivo

@@ -1,0 +1,98 @@
+#include "export/ExportJob.h"
+
+#include "app/Settings.h"
+#include "data/ResultSet.h"
+
+#include <time.h>
+
+namespace planivo {
+
+namespace {
+
+// Says when the next pass through the event loop is due. The clock is read only every
+// few cells, and a coarse one at that: a cell takes about a microsecond to write.
+class Pacer {
+public:
+    explicit Pacer(EventPacing pacing) : m_intervalNs(qint64(pacing.intervalMs) * 1000000), m_next(now() + m_intervalNs) {}
+
+    bool due()
+    {
+        if (m_intervalNs == 0)
+            return true;
+        if (--m_countdown > 0)
+            return false;
+        m_countdown = kCellsPerCheck;
+        const qint64 t = now();
+        if (t < m_next)
+            return false;
+        m_next = t + m_intervalNs;
+        return true;
+    }
+
+private:
+    static constexpr int kCellsPerCheck = 16;
+
+    static qint64 now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+    qint64 m_intervalNs;
+    qint64 m_next;
+    int m_countdown = kCellsPerCheck;
+};
+
+std::vector<std::string> headersOf(const ResultSet& rows)
+{
+    std::vector<std::string> headers;
+    headers.reserve(rows.columnCount());
+    for (int c = 0; c < rows.columnCount(); ++c)
+        headers.push_back(rows.displayLabel(c).toStdString());
+    return headers;
+}
+
+} // namespace
+
+QString exportPath()
+{
+    return ObterDiretorioDoExecutavel() + QStringLiteral("Exporta_Quorvi.xlsx");
+}
+
+WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress& progress,
+                           const WorkbookOptions& options, EventPacing pacing)
+{
+    // The header row goes first in the file (rows are streamed in order), although the
+    // user sees it handled after the data.
+    WorkbookWriter writer(path, headersOf(rows), options);
+    progress.started(rows.rowCount());
+    Pacer pacer(pacing);
+    std::string value;
+    rows.first();
+    const int total = rows.rowCount();
+    qint32 contador = 0;
+    for (int linha = 0; linha < total; ++linha) {
+        const int columns = rows.columnCount();
+        for (int coluna = 0; coluna < columns; ++coluna) {
+            if (rows.isNull(coluna)) {
+                writer.writeEmpty(coluna);
+            } else {
+                value.clear();
+                rows.appendValueUtf8(coluna, value);
+                writer.writeText(coluna, value);
+            }
+            if (pacer.due())
+                progress.handleEvents();
+        }
+        writer.endRow();
+        rows.next();
+        progress.rowWritten(++contador);
+    }
+    for (int coluna = 0; coluna < rows.columnCount(); ++coluna)
+        if (pacer.due())
+            progress.handleEvents();
+    return writer.finish();
+}
+
+} // namespace planivo

@@ -1,0 +1,122 @@
+#include "pickers/UConsultas.h"
+
+#include "app/DataGrid.h"
+#include "app/Fonts.h"
+#include "app/Guard.h"
+#include "app/QueryMemo.h"
+#include "app/TextCodec.h"
+#include "app/UPrincipal.h"
+#include "app/DatePicker.h"
+#include "app/Hints.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+
+namespace planivo {
+
+namespace {
+
+// Every letter entered becomes upper case, typed or pasted.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TFConsultas::TFConsultas(TFPrinc& principal)
+    : QDialog(&principal),
+      q_consultas_banco(QStringLiteral("q_consultas_banco"), principal.FDConnection1, ResultSet::FetchMode::Blocks),
+      m_principal(principal)
+{
+    setObjectName(QStringLiteral("FConsultas"));
+    setWindowTitle(QStringLiteral("Consultas"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(850, 462);
+    setFont(tahoma(11));
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Pesquisar"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(3, 5, 838, 63);
+    GroupBox2->setFont(tahoma(11, true));
+    edt_pesquisar = new QLineEdit(GroupBox2);
+    edt_pesquisar->setObjectName(QStringLiteral("edt_pesquisar"));
+    edt_pesquisar->setGeometry(24, 24, 417, 21);
+    edt_pesquisar->setValidator(new UpperCaseValidator(edt_pesquisar));
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(-1, 74, 838, 380);
+    setHint(DBGrid1, QStringLiteral("Clique Duplo para selecionar"));
+    DBGrid1->setResultSetModel(&DsConsultaBanco);
+    QWidget::setTabOrder(DBGrid1, edt_pesquisar);
+
+    connect(edt_pesquisar, &QLineEdit::textChanged, this, handler(this, &TFConsultas::edt_pesquisarChange));
+    connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
+    connect(DBGrid1, &DataGrid::characterKeyPressed, this,
+            [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
+    connect(&DsConsultaBanco, &ResultSetModel::fetchFailed, this,
+            [](const QString& message) { showErrorBox(Error(message)); });
+}
+
+void TFConsultas::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    guarded([this] { FormShow(); });
+}
+
+void TFConsultas::FormShow()
+{
+    // Emptying counts as a change even when the box is empty already: the search runs once.
+    {
+        const QSignalBlocker quiet(edt_pesquisar);
+        edt_pesquisar->clear();
+    }
+    guarded([this] { edt_pesquisarChange(); });
+    edt_pesquisar->setFocus();
+    openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome"));
+}
+
+void TFConsultas::edt_pesquisarChange()
+{
+    QString pattern = QStringLiteral("%") + text::trimControl(edt_pesquisar->text()) + QStringLiteral("%");
+    const QString literal = u'\'' + pattern.replace(u'\'', QStringLiteral("''")) + u'\'';
+    openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql where upper(nome) like ") + literal
+             + QStringLiteral(" order by nome"));
+}
+
+void TFConsultas::openList(const QString& sql)
+{
+    q_consultas_banco.close();
+    q_consultas_banco.clearSql();
+    q_consultas_banco.addSql(sql);
+    q_consultas_banco.open();
+}
+
+void TFConsultas::DBGrid1DblClick()
+{
+    m_principal.GroupBox2->setTitle(q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("nome"))));
+    m_principal.memo_consulta->setText(
+        q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("consulta"))));
+    m_principal.q_consulta_visao_cliente.close();
+    m_principal.calendar_ini->setEnabled(true);
+    m_principal.calendar_fim->setEnabled(true);
+    m_principal.bt_selec_empresa->setEnabled(true);
+    close();
+}
+
+void TFConsultas::DBGrid1KeyPress(QChar key)
+{
+    if (key.unicode() == 13)
+        DBGrid1DblClick();
+}
+
+} // namespace planivo

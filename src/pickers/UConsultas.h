@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/ResultSet.h"
+#include "data/ResultSetModel.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+
+namespace planivo {
+
+class DataGrid;
+class TFPrinc;
+
+// The saved-query picker: lists quorvi_consultas_sql, searched by name as the user
+// types; a choice writes the query's name and text into the main window.
+class TFConsultas : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFConsultas(TFPrinc& principal);
+
+    QGroupBox* GroupBox2;
+    QLineEdit* edt_pesquisar;
+    DataGrid* DBGrid1;
+
+    ResultSet q_consultas_banco;
+    ResultSetModel DsConsultaBanco{q_consultas_banco};
+
+    void FormShow();
+    void edt_pesquisarChange();
+    void DBGrid1DblClick();
+    void DBGrid1KeyPress(QChar key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void openList(const QString& sql);
+
+    TFPrinc& m_principal;
+};
+
+} // namespace planivo

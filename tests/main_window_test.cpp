@@ -1,0 +1,223 @@
+#include "app/DataGrid.h"
+#include "app/DatePicker.h"
+#include "app/ErrorText.h"
+#include "app/Guard.h"
+#include "app/QueryMemo.h"
+#include "app/UPrincipal.h"
+#include "app/Windows.h"
+#include "pickers/UConsultas.h"
+#include "pickers/UEmpresas.h"
+#include "support/QtPrint.h"
+#include "support/WindowHarness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+using namespace planivo;
+
+namespace {
+
+// The text a control shows: caption, title or contents.
+QString shownText(QWidget* widget)
+{
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* memo = qobject_cast<QueryMemo*>(widget))
+        return memo->text();
+    return {};
+}
+
+} // namespace
+
+TEST_F(WindowTest, EveryControlStartsAsTheWindowDescribesIt)
+{
+    struct Control { const char* name; const char* parent; QRect geometry; bool enabled; bool hidden; QString text; };
+    const Control controls[] = {
+        {"GroupBox1", "FPrinc", {8, -2, 986, 69}, true, false, "Dados de conexão"},
+        {"edt_ip", "FPrinc", {31, 25, 562, 31}, true, false, ""},
+        {"bt_conectar", "FPrinc", {629, 19, 137, 41}, true, false, "Conectar"},
+        {"img_online", "GroupBox1", {821, 29, 17, 19}, true, true, ""},
+        {"img_offline", "GroupBox1", {821, 30, 17, 19}, true, true, ""},
+        {"Lon", "GroupBox1", {846, 28, -1, -1}, true, false, ""},
+        {"GroupBox7", "FPrinc", {8, 71, 418, 63}, true, false, "Selecionar Empresa"},
+        {"edt_cod_empresa", "GroupBox7", {12, 23, 53, 24}, false, false, ""},
+        {"edt_nome_empresa", "GroupBox7", {71, 23, 298, 24}, false, false, ""},
+        {"bt_selec_empresa", "GroupBox7", {373, 23, 40, 24}, false, false, "..."},
+        {"GroupBox5", "FPrinc", {432, 71, 330, 63}, true, false, "Período"},
+        {"Label3", "GroupBox5", {161, 28, 8, 16}, true, false, "a"},
+        {"calendar_ini", "FPrinc", {447, 92, 140, 32}, true, false, ""},
+        {"calendar_fim", "FPrinc", {607, 92, 140, 32}, true, false, ""},
+        {"GroupBox6", "FPrinc", {768, 71, 226, 63}, true, false, "Consulta"},
+        {"bt_listar_consultas", "GroupBox6", {71, 15, 147, 42}, false, false, "Selecionar Consulta"},
+        {"GroupBox2", "FPrinc", {8, 136, 985, 144}, true, false, "Script"},
+        {"memo_consulta", "FPrinc", {20, 160, 965, 89}, true, false, ""},
+        {"bt_carrega_sql", "FPrinc", {863, 251, 122, 25}, true, false, "Carregar Script..."},
+        {"GroupBox4", "FPrinc", {8, 281, 985, 55}, true, false, ""},
+        {"bt_consultar", "GroupBox4", {246, 5, 158, 47}, false, false, "Visualizar"},
+        {"bt_exportar", "GroupBox4", {410, 5, 158, 47}, false, false, "Exportar"},
+        {"bt_abre_excel", "GroupBox4", {574, 5, 158, 47}, false, false, "Abrir Arquivo"},
+        {"GroupBox3", "FPrinc", {8, 344, 985, 238}, true, false, "Consulta"},
+        {"DBGrid1", "FPrinc", {20, 368, 965, 201}, true, false, ""},
+        {"Lposicaoregistro", "FPrinc", {8, 588, -1, -1}, true, false, ""},
+        {"ProgressBar1", "FPrinc", {8, 617, 984, 31}, true, false, ""},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = w->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), c.parent);
+        EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+        if (c.geometry.width() >= 0)
+            EXPECT_EQ(widget->size(), c.geometry.size());
+        EXPECT_EQ(widget->isEnabled(), c.enabled);
+        EXPECT_EQ(widget->isHidden(), c.hidden);
+        EXPECT_EQ(shownText(widget), c.text);
+    }
+    EXPECT_EQ(w->edt_ip->placeholderText(), "IP do servidor");
+    EXPECT_TRUE(w->edt_cod_empresa->isReadOnly());
+    EXPECT_TRUE(w->memo_consulta->isReadOnly());
+    EXPECT_EQ(w->bt_abre_excel->toolTip(), "Abrir Arquivo Exportado");
+    EXPECT_EQ(w->bt_consultar->toolTip(), "Visualiza Consulta");
+    EXPECT_EQ(w->bt_exportar->toolTip(), "Exporta para Excel");
+    EXPECT_EQ(w->bt_selec_empresa->toolTipDuration(), 2500);
+    EXPECT_EQ(w->bt_abre_excel->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w->ProgressBar1->minimum(), 0);
+    EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+    EXPECT_EQ(w->ProgressBar1->value(), 0);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvi Informática :: Planivo"));
+    EXPECT_EQ(w->size(), QSize(1000, 651));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w->font().pixelSize(), 11);
+    EXPECT_EQ(w->bt_conectar->font().pixelSize(), 16);
+    EXPECT_TRUE(w->bt_conectar->font().bold());
+    EXPECT_EQ(w->edt_ip->font().pixelSize(), 19);
+
+    // The pickers exist from the start, hidden.
+    ASSERT_NE(FConsultas, nullptr);
+    ASSERT_NE(FEmpresa, nullptr);
+    EXPECT_FALSE(FConsultas->isVisible());
+    EXPECT_FALSE(FEmpresa->isVisible());
+    EXPECT_EQ(FConsultas->windowTitle(), "Consultas");
+    EXPECT_EQ(FEmpresa->windowTitle(), "Selecionar Empresa");
+}
+
+TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder)
+{
+    const QStringList expected{"memo_consulta", "bt_conectar", "DBGrid1", "edt_ip", "bt_carrega_sql",
+                               "bt_exportar", "bt_consultar", "bt_listar_consultas", "calendar_ini", "calendar_fim",
+                               "edt_cod_empresa", "edt_nome_empresa", "bt_selec_empresa"};
+    QStringList visited;
+    QWidget* widget = w->memo_consulta;
+    for (int i = 0; i < expected.size(); ++i) {
+        visited << widget->objectName();
+        do
+            widget = widget->nextInFocusChain();
+        while (!expected.contains(widget->objectName()) && widget != w->memo_consulta);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(WindowTest, ShowingPutsTheFocusOnConectarAndBothDatesOnNow)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_EQ(QApplication::focusWidget(), w->bt_conectar);
+    for (DatePicker* picker : {w->calendar_ini, w->calendar_fim}) {
+        ASSERT_TRUE(picker->hasDate());
+        const QDateTime value = *picker->value();
+        EXPECT_GE(value, before.addMSecs(-before.time().msec()).addSecs(-1));
+        EXPECT_LE(value, after);
+    }
+    EXPECT_TRUE(user.messages().empty());
+}
+
+TEST_F(WindowTest, CloseQuestionNoKeepsTheWindowYesClosesIt)
+{
+    w->show();
+    user.willAnswer(kButtonNo);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(user.messages().size(), 1u);
+    const MessageRequest& question = user.messages().front();
+    EXPECT_EQ(question.text, "Deseja realmente fechar o aplicativo ?");
+    EXPECT_EQ(question.title, "AVISO DO SISTEMA");
+    EXPECT_EQ(question.kind, 52);
+
+    user.willAnswer(kButtonYes);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(WindowTest, TheStoredAddressFillsTheAddressBox)
+{
+    destroyWindows();
+    QFile ini(executableDir() + "Config.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[DADOS]\r\nip_servidor = \"10.0.0.5\"\r\n");
+    ini.close();
+    createWindows(0);
+    w = FPrinc;
+    EXPECT_EQ(w->edt_ip->text(), "10.0.0.5");
+}
+
+TEST(ErrorBox, TextRule)
+{
+    struct Case { QString message; QString shown; };
+    const Case cases[] = {
+        {"As Datas Inicial e Final devem ser informadas !", "As Datas Inicial e Final devem ser informadas !"},
+        {"Unable to write to /x/Config.ini", "Unable to write to /x/Config.ini."},
+        {"falhou 3", "falhou 3."},
+        {"pergunta?", "pergunta?."},
+        {"dois pontos:", "dois pontos:."},
+        {"(entre parênteses)", "(entre parênteses)"},
+        {"espaço ", "espaço "},
+        {"ponto.", "ponto."},
+        {"linha\n", "linha\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorBoxText(Error(c.message)), c.shown);
+    EXPECT_EQ(errorBoxText(Error("fora", Error("dentro"))), "dentro.");
+    EXPECT_EQ(errorBoxText(Error("fora", Error(""))), "fora.");
+}
+
+TEST(ErrorBox, GuardedHandlersShowTheDefaultBoxWithTheApplicationTitle)
+{
+    ScriptedUser user;
+    guarded([] { throw Error("A Empresa deve ser informada !"); });
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].text, "A Empresa deve ser informada !");
+    EXPECT_EQ(user.messages()[0].title, applicationTitle());
+    EXPECT_EQ(user.messages()[0].kind, 16);
+}
+
+TEST(ApplicationTitle, FromTheExecutableName)
+{
+    struct Case { QString path; QString title; };
+    const Case cases[] = {
+        {"C:\\Programas\\Planivo.exe", "Planivo"},
+        {"C:\\x\\MY.TOOL.EXE", "My"},
+        {"/opt/planivo/Planivo", "Planivo"},
+        {"/opt/RELATORIOS", "Relatorios"},
+        {"C:\\" + QString(300, 'a') + "\\b.exe", "A" + QString(251, 'a')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(applicationTitleFrom(c.path), c.title);
+    EXPECT_EQ(applicationTitle(), "Main_window_test");
+}

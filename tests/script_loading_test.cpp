@@ -1,0 +1,128 @@
+#include "app/DatePicker.h"
+#include "app/QueryMemo.h"
+#include "app/UPrincipal.h"
+#include "support/QtPrint.h"
+#include "support/WindowHarness.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace planivo;
+
+namespace {
+
+class ScriptLoadingTest : public WindowTest {
+protected:
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    void load(std::optional<QString> path)
+    {
+        user.willChooseFile(std::move(path));
+        w->bt_carrega_sql->click();
+    }
+
+    bool periodEnabled() const
+    {
+        return w->calendar_ini->isEnabled() && w->calendar_fim->isEnabled() && w->bt_selec_empresa->isEnabled();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ScriptLoadingTest, EncodingsAndLineBreaks)
+{
+    struct Case { const char* name; QByteArray bytes; QString text; };
+    const QString accented = QString::fromUtf8("select 'ação'");
+    QByteArray utf16le("\xFF\xFE", 2);
+    for (QChar c : accented + "\r\n")
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QByteArray utf16be("\xFE\xFF", 2);
+    for (QChar c : accented)
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const Case cases[] = {
+        {"utf8_bom.sql", "\xEF\xBB\xBF" + accented.toUtf8() + "\n", accented + "\r\n"},
+        {"utf16le.sql", utf16le, accented + "\r\n"},
+        {"utf16be.sql", utf16be, accented},
+        {"ansi.sql", "select '\xE7\xE3o \x80'", QString::fromUtf8("select 'ção €'")},
+        {"utf8_without_mark.txt", "\xC3\xA7", QString::fromUtf8("Ã§")},
+        {"lone_lf.sql", "select 1\nfrom t\rwhere x\r\n", "select 1\r\nfrom t\r\nwhere x\r\n"},
+        {"empty.sql", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setQueryText("texto anterior");
+        const QString path = file(c.name, c.bytes);
+        load(path);
+        EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+        EXPECT_EQ(w->memo_consulta->text(), c.text);
+        EXPECT_EQ(w->GroupBox2->title(), path);
+    }
+}
+
+TEST_F(ScriptLoadingTest, TheDialogRemembersTheLastConfirmedFile)
+{
+    load(std::nullopt);
+    EXPECT_EQ(user.lastDialog().filters, (QStringList{"SQL (*.sql)", "TXT (*.txt)"}));
+    EXPECT_EQ(user.lastDialog().filterIndex, 0);
+    EXPECT_EQ(user.lastDialog().fileName, "");
+
+    const QString first = file("primeiro.sql", "select 1");
+    load(first);
+    load(std::nullopt);
+    EXPECT_EQ(user.lastDialog().fileName, first);
+    EXPECT_EQ(w->GroupBox2->title(), first);
+    EXPECT_EQ(w->memo_consulta->text(), "select 1");
+}
+
+TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndResetsThePeriod)
+{
+    connectToServer();
+    setQueryText("select g from generate_series(1, 3) g");
+    w->bt_consultar->click();
+    ASSERT_FALSE(periodEnabled());
+
+    load(std::nullopt);
+    EXPECT_EQ(w->GroupBox2->title(), "");
+    EXPECT_EQ(w->memo_consulta->text(), "select g from generate_series(1, 3) g");
+    EXPECT_TRUE(periodEnabled());
+    EXPECT_FALSE(w->q_consulta_visao_cliente.isOpen());
+    EXPECT_EQ(w->q_consulta.rowCount(), 3); // the export still has the last preview
+}
+
+TEST_F(ScriptLoadingTest, UnreadableOrOversizedFilesStopBeforeTheControlsChange)
+{
+    const QString missing = dir.filePath("nao_existe.sql");
+    const QString huge = file("grande.sql", QByteArray(QueryMemo::kCapacity + 1, 'x'));
+    struct Case { QString path; QString message; };
+    const Case cases[] = {
+        {missing, "Cannot open file \"" + missing + "\". No such file or directory"},
+        {dir.path(), "Cannot open file \"" + dir.path() + "\". "},
+        {huge, "Text exceeds memo capacity."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        user.clear();
+        setQueryText("texto anterior");
+        w->calendar_ini->setEnabled(false);
+        load(c.path);
+        ASSERT_EQ(user.messages().size(), 1u);
+        EXPECT_TRUE(user.messages()[0].text.startsWith(c.message)) << user.messages()[0].text.toStdString();
+        EXPECT_EQ(w->memo_consulta->text(), "texto anterior");
+        EXPECT_EQ(w->GroupBox2->title(), "Script");
+        EXPECT_FALSE(w->calendar_ini->isEnabled());
+    }
+    // The dialog took the name anyway: a later cancel shows it.
+    load(std::nullopt);
+    EXPECT_EQ(w->GroupBox2->title(), huge);
+}
