@@ -1,0 +1,260 @@
+#include "export/WorkbookWriter.h"
+
+#include "app/Error.h"
+#include "export/CellText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <utility>
+
+namespace planivo {
+namespace {
+
+constexpr quint32 kSheetRows = LXW_ROW_MAX;  // header row included
+constexpr double kMaxColumnWidth = 255;      // Excel's widest column, in characters
+constexpr const char* kWholeSheet = "A1:XFD1048576";
+
+QString sheetName(int number) { return QStringLiteral("Planilha%1").arg(number); }
+
+// Roughly what fitting a column gives: its longest text plus a margin. A column
+// without any text keeps Excel's default width.
+double columnWidth(quint32 longest)
+{
+    return longest == 0 ? LXW_DEF_COL_WIDTH : std::min(kMaxColumnWidth, longest + 1.0);
+}
+
+} // namespace
+
+WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options)
+    : m_targetPath(std::move(targetPath))
+    , m_nativeTarget(QFile::encodeName(m_targetPath))
+    , m_nativeDirectory(QFile::encodeName(QFileInfo(m_targetPath).absolutePath()))
+    , m_headers(std::move(headers))
+    , m_options(options)
+{
+    if (options.maxDataRowsPerSheet < 1 || options.maxDataRowsPerSheet > kSheetRows - 1)
+        throw std::invalid_argument("WorkbookWriter: maxDataRowsPerSheet out of range");
+    if (m_headers.size() > LXW_COL_MAX)
+        throw Error(QStringLiteral("A consulta tem %1 colunas; uma planilha comporta no máximo %2.")
+                        .arg(m_headers.size())
+                        .arg(LXW_COL_MAX));
+
+    // A hidden name beside the target, so that the final rename stays on one file system.
+    const QFileInfo target(m_targetPath);
+    for (int attempt = 0; m_nativeTemporary.isEmpty(); ++attempt) {
+        const QByteArray candidate = QFile::encodeName(
+            QStringLiteral("%1/.%2.%3")
+                .arg(target.absolutePath(), target.fileName())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_nativeTemporary = candidate;
+        } else if (errno != EEXIST || attempt == 99) {
+            failOnSystem(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2"), errno);
+        }
+    }
+
+    try {
+        openWorkbook();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+void WorkbookWriter::openWorkbook()
+{
+    // libxlsxwriter's scratch files go to the same directory: they are unlinked as soon
+    // as they are made, and a full disk then also fails the final write, which the
+    // library reports, instead of silently truncating the data in another file system.
+    lxw_workbook_options lxwOptions{};
+    lxwOptions.constant_memory = LXW_TRUE;
+    lxwOptions.tmpdir = m_nativeDirectory.data();
+    m_workbook = workbook_new_opt(m_nativeTemporary.constData(), &lxwOptions);
+    if (!m_workbook)  // its only failure is memory
+        failInLibrary(QStringLiteral("criar a pasta de trabalho"), LXW_ERROR_MEMORY_MALLOC_FAILED);
+    m_textFormat = workbook_add_format(m_workbook);
+    if (!m_textFormat)
+        failInLibrary(QStringLiteral("criar o formato de texto"), LXW_ERROR_MEMORY_MALLOC_FAILED);
+    format_set_num_format(m_textFormat, "@");
+    m_cellBuffer.reserve(256);
+    startSheet();
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    abandon();
+}
+
+void WorkbookWriter::writeText(int column, std::string_view utf8)
+{
+    beginCell(column);
+    writeCell(column, utf8);
+}
+
+void WorkbookWriter::writeEmpty(int column)
+{
+    beginCell(column);
+    if (const lxw_error code = worksheet_write_blank(m_sheet, m_row, lxw_col_t(column), m_textFormat))
+        failOnCell(column, code);
+}
+
+void WorkbookWriter::endRow()
+{
+    if (!m_workbook)
+        throw std::logic_error("WorkbookWriter: row ended after finish or abandon");
+    ++m_row;
+}
+
+WorkbookSummary WorkbookWriter::finish()
+{
+    if (!m_workbook)
+        throw std::logic_error("WorkbookWriter: finished twice or after abandon");
+    finishSheet();
+    checkScratchFiles();
+    // workbook_close frees the workbook whatever it returns.
+    if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
+        failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code);
+    makeDurable();
+    if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
+        failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
+    m_nativeTemporary.clear();
+    return m_summary;
+}
+
+void WorkbookWriter::abandon() noexcept
+{
+    if (m_workbook) {
+        // lxw_workbook_free leaves the row scratch files open; closing them gives their
+        // (already unlinked) disk space back now rather than at exit.
+        for (lxw_worksheet* sheet : m_sheets) {
+            if (sheet->optimize_tmpfile) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+            }
+        }
+        lxw_workbook_free(m_workbook);
+        m_workbook = nullptr;
+    }
+    if (!m_nativeTemporary.isEmpty()) {
+        ::unlink(m_nativeTemporary.constData());
+        m_nativeTemporary.clear();
+    }
+}
+
+void WorkbookWriter::startSheet()
+{
+    const QString name = sheetName(++m_summary.sheets);
+    m_sheet = workbook_add_worksheet(m_workbook, name.toUtf8().constData());
+    if (!m_sheet)  // the name is valid, so only memory can fail
+        failInLibrary(QStringLiteral("criar a planilha %1").arg(name), LXW_ERROR_MEMORY_MALLOC_FAILED);
+    m_sheets.push_back(m_sheet);
+    if (const lxw_error code = worksheet_ignore_errors(m_sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, kWholeSheet))
+        failInLibrary(QStringLiteral("desligar o aviso de número armazenado como texto da planilha %1").arg(name),
+                      code);
+    m_longest.assign(m_headers.size(), 0);
+    m_row = 0;
+    for (size_t column = 0; column < m_headers.size(); ++column)
+        writeCell(int(column), m_headers[column]);
+    m_row = 1;
+}
+
+// Widths are known only once the rows are in; libxlsxwriter accepts them after the
+// rows even in constant-memory mode. The columns past the data get the text format too,
+// so that what a user types there later stays a text.
+void WorkbookWriter::finishSheet()
+{
+    const QString operation = QStringLiteral("ajustar as colunas da planilha %1").arg(sheetName(m_summary.sheets));
+    const auto columns = lxw_col_t(m_headers.size());
+    for (lxw_col_t column = 0; column < columns; ++column) {
+        if (const lxw_error code =
+                worksheet_set_column(m_sheet, column, column, columnWidth(m_longest[column]), m_textFormat))
+            failInLibrary(operation, code);
+    }
+    if (columns < LXW_COL_MAX) {
+        if (const lxw_error code =
+                worksheet_set_column(m_sheet, columns, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat))
+            failInLibrary(operation, code);
+    }
+}
+
+void WorkbookWriter::beginCell(int column)
+{
+    if (!m_workbook)
+        throw std::logic_error("WorkbookWriter: cell written after finish or abandon");
+    if (column < 0 || size_t(column) >= m_headers.size())
+        throw std::out_of_range("WorkbookWriter: column without a header");
+    if (m_row > m_options.maxDataRowsPerSheet) {
+        finishSheet();
+        startSheet();
+    }
+}
+
+void WorkbookWriter::writeCell(int column, std::string_view utf8)
+{
+    const CellText text = prepareCellText(utf8, m_cellBuffer);
+    m_summary.cellsCut += text.cut;
+    m_longest[column] = std::max(m_longest[column], text.length);
+    if (const lxw_error code = worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.data, m_textFormat))
+        failOnCell(column, code);
+}
+
+void WorkbookWriter::failOnCell(int column, int code)
+{
+    char cell[LXW_MAX_CELL_NAME_LENGTH];
+    lxw_rowcol_to_cell(cell, m_row, lxw_col_t(column));
+    failInLibrary(QStringLiteral("gravar a célula %1 da planilha %2").arg(cell, sheetName(m_summary.sheets)), code);
+}
+
+// libxlsxwriter does not check its writes to the row scratch files; a failed one
+// would leave rows out of a workbook that it still reports as written.
+void WorkbookWriter::checkScratchFiles()
+{
+    for (lxw_worksheet* sheet : m_sheets) {
+        FILE* scratch = sheet->optimize_tmpfile;
+        if (scratch && (std::fflush(scratch) != 0 || std::ferror(scratch)))
+            failOnSystem(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"), errno);
+    }
+}
+
+// The target is replaced only by a workbook that is on the disk, not just in the cache.
+void WorkbookWriter::makeDurable()
+{
+    const int fd = ::open(m_nativeTemporary.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int errorNumber = errno;
+        if (fd >= 0)
+            ::close(fd);
+        failOnSystem(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), errorNumber);
+    }
+    ::close(fd);
+}
+
+void WorkbookWriter::fail(const QString& message)
+{
+    abandon();
+    throw Error(message);
+}
+
+void WorkbookWriter::failInLibrary(const QString& operation, int code)
+{
+    fail(QStringLiteral("Falha ao %1 no arquivo \"%2\": %3")
+             .arg(operation, m_targetPath, QString::fromUtf8(lxw_strerror(lxw_error(code)))));
+}
+
+void WorkbookWriter::failOnSystem(const QString& messageTemplate, int errorNumber)
+{
+    fail(messageTemplate.arg(m_targetPath, qt_error_string(errorNumber)));
+}
+
+} // namespace planivo

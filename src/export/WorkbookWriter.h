@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace planivo {
+
+struct WorkbookOptions {
+    // Data rows per worksheet below its header row; further rows continue on a new
+    // worksheet. The default fills a worksheet to Excel's last row.
+    quint32 maxDataRowsPerSheet = 1048575;
+};
+
+struct WorkbookSummary {
+    int sheets = 0;
+    qint64 cellsCut = 0;  // values longer than a cell holds, written without their end
+};
+
+// Writes a workbook of texts, cell by cell and row by row, to a temporary file beside
+// the target; finish() renames it over the target, so an existing target is replaced
+// only by a complete workbook. Every cell of the data worksheets, written or not, has
+// the text format "@", and the header row leads each worksheet ("Planilha1",
+// "Planilha2", ...). Failures throw planivo::Error and leave no temporary file.
+class WorkbookWriter {
+public:
+    WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options = {});
+    ~WorkbookWriter();  // abandons an unfinished workbook
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // Cells of the current row; columns count from 0, below the number of headers.
+    void writeText(int column, std::string_view utf8);
+    void writeEmpty(int column);  // a NULL: no value, still text-formatted
+    void endRow();
+
+    WorkbookSummary finish();
+    // Drops the workbook: the temporary file goes, the target stays as it was.
+    void abandon() noexcept;
+
+private:
+    void openWorkbook();
+    void startSheet();
+    void finishSheet();
+    void beginCell(int column);
+    void writeCell(int column, std::string_view utf8);
+    void checkScratchFiles();
+    void makeDurable();
+    [[noreturn]] void fail(const QString& message);
+    [[noreturn]] void failOnCell(int column, int code);
+    [[noreturn]] void failInLibrary(const QString& operation, int code);
+    [[noreturn]] void failOnSystem(const QString& messageTemplate, int errorNumber);
+
+    QString m_targetPath;
+    QByteArray m_nativeTarget;
+    QByteArray m_nativeDirectory;
+    QByteArray m_nativeTemporary;  // empty once renamed or removed
+    std::vector<std::string> m_headers;
+    WorkbookOptions m_options;
+
+    lxw_workbook* m_workbook = nullptr;
+    lxw_format* m_textFormat = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    std::vector<lxw_worksheet*> m_sheets;
+    quint32 m_row = 0;                 // worksheet row of the current row; 0 is the header
+    std::vector<quint32> m_longest;    // per column of the current worksheet, in characters
+    std::string m_cellBuffer;
+    WorkbookSummary m_summary;
+};
+
+} // namespace planivo

@@ -1,0 +1,48 @@
+"""Prints a workbook as JSON, read with openpyxl as an independent reader.
+
+{"sheets": [{"name", "rows": [[{"value", "type", "format"}, ...], ...],
+             "columns": [{"min", "max", "width", "format"}, ...],
+             "ignored_errors": [{attribute: value, ...}, ...]}]}
+
+Texts are decoded the way Excel reads them: "_xHHHH_" stands for one character.
+"""
+import json
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+import openpyxl
+
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+ESCAPE = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
+def excel_text(value):
+    if isinstance(value, str):
+        return ESCAPE.sub(lambda match: chr(int(match.group(1), 16)), value)
+    return value
+
+
+def ignored_errors(archive, index):
+    root = ElementTree.fromstring(archive.read(f"xl/worksheets/sheet{index}.xml"))
+    return [dict(element.attrib) for element in root.iter(MAIN + "ignoredError")]
+
+
+def main(path):
+    workbook = openpyxl.load_workbook(path)
+    sheets = []
+    with zipfile.ZipFile(path) as archive:
+        for index, sheet in enumerate(workbook.worksheets, start=1):
+            rows = [[{"value": excel_text(cell.value), "type": cell.data_type, "format": cell.number_format}
+                     for cell in row] for row in sheet.iter_rows()]
+            columns = [{"min": dimension.min, "max": dimension.max, "width": dimension.width,
+                        "format": dimension.number_format}
+                       for dimension in sorted(sheet.column_dimensions.values(), key=lambda d: d.min)]
+            sheets.append({"name": sheet.title, "rows": rows, "columns": columns,
+                           "ignored_errors": ignored_errors(archive, index)})
+    json.dump({"sheets": sheets}, sys.stdout)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

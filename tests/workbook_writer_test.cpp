@@ -1,0 +1,256 @@
+#include "app/Error.h"
+#include "export/WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+
+using namespace planivo;
+
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+WorkbookSummary writeWorkbook(const QString& path, const std::vector<std::string>& headers,
+                              const std::vector<Row>& rows, WorkbookOptions options = {})
+{
+    WorkbookWriter writer(path, headers, options);
+    for (const Row& row : rows) {
+        for (size_t column = 0; column < row.size(); ++column) {
+            if (row[column])
+                writer.writeText(int(column), *row[column]);
+            else
+                writer.writeEmpty(int(column));
+        }
+        writer.endRow();
+    }
+    return writer.finish();
+}
+
+// The workbook as an independent reader sees it (tests/support/dump_workbook.py).
+QJsonArray readSheets(const QString& path)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {PLANIVO_DUMP_WORKBOOK, path});
+    const bool finished = python.waitForFinished(120000);
+    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object()["sheets"].toArray();
+}
+
+QJsonArray rowsOf(const QJsonValue& sheet) { return sheet["rows"].toArray(); }
+
+QJsonValue value(const QJsonValue& sheet, int row, int column)
+{
+    return rowsOf(sheet).at(row).toArray().at(column).toObject().value("value");
+}
+
+double widthOfColumn(const QJsonValue& sheet, int column)
+{
+    for (const QJsonValue& range : sheet["columns"].toArray()) {
+        if (range["min"].toInt() <= column && column <= range["max"].toInt())
+            return range["width"].toDouble();
+    }
+    return -1;
+}
+
+QStringList entries(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every cell and every column carries the text format, and the sheet does not warn
+// about numbers stored as text.
+void expectTextFormattedThroughout(const QJsonValue& sheet)
+{
+    for (const QJsonValue& row : rowsOf(sheet)) {
+        for (const QJsonValue& cell : row.toArray()) {
+            EXPECT_EQ(cell["format"].toString(), "@");
+            if (!cell["value"].isNull()) {
+                EXPECT_EQ(cell["type"].toString(), "s") << cell["value"].toString().toStdString();
+            }
+        }
+    }
+    int nextColumn = 1;
+    for (const QJsonValue& range : sheet["columns"].toArray()) {
+        EXPECT_EQ(range["min"].toInt(), nextColumn);
+        EXPECT_EQ(range["format"].toString(), "@");
+        nextColumn = range["max"].toInt() + 1;
+    }
+    EXPECT_EQ(nextColumn, 16385);
+    const QJsonArray ignored = sheet["ignored_errors"].toArray();
+    ASSERT_EQ(ignored.size(), 1);
+    EXPECT_EQ(ignored[0]["sqref"].toString(), "A1:XFD1048576");
+    EXPECT_EQ(ignored[0]["numberStoredAsText"].toString(), "1");
+}
+
+} // namespace
+
+TEST(WorkbookWriter, WritesEveryValueAsTextUnderTheHeaders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+    const std::string accents = "\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3\xC3\xA3";
+    // What goes in, and the text that Excel reads back.
+    const std::vector<std::pair<std::string, QString>> texts = {
+        {"00123", "00123"},
+        {"1,5", "1,5"},
+        {"=SUM(A1)", "=SUM(A1)"},
+        {" 7 ", " 7 "},
+        {"_x0041_", "_x0041_"},                             // not an escape of "A"
+        {"a\x01" "b\r\nc", QString("a\x01" "b\r\nc")},
+        {"\xFF" "ok\xEF\xBF\xBF", QString::fromUtf8("\xEF\xBF\xBDok\xEF\xBF\xBD")},  // not UTF-8, not XML
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < texts.size(); ++i)
+        rows.push_back({texts[i].first, i % 2 ? std::optional<std::string>("") : std::nullopt,
+                        i == 0 ? accents : "ok", i == 0 ? std::string(300, 'x') : "y"});
+
+    const WorkbookSummary summary = writeWorkbook(path, {"valor", "", "acentos", "longo"}, rows);
+    EXPECT_EQ(summary.sheets, 1);
+    EXPECT_EQ(summary.cellsCut, 0);
+
+    const QJsonArray sheets = readSheets(path);
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonValue sheet = sheets[0];
+    EXPECT_EQ(sheet["name"].toString(), "Planilha1");
+    EXPECT_EQ(value(sheet, 0, 0).toString(), "valor");
+    EXPECT_EQ(value(sheet, 0, 3).toString(), "longo");
+    ASSERT_EQ(rowsOf(sheet).size(), qsizetype(texts.size() + 1));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(value(sheet, int(i) + 1, 0).toString(), texts[i].second) << i;
+        EXPECT_TRUE(value(sheet, int(i) + 1, 1).isNull()) << i;
+    }
+    expectTextFormattedThroughout(sheet);
+
+    EXPECT_NEAR(widthOfColumn(sheet, 1), 9, 1);    // "=SUM(A1)"
+    EXPECT_NEAR(widthOfColumn(sheet, 2), 8.43, 1); // nothing in it: the default width
+    EXPECT_NEAR(widthOfColumn(sheet, 3), 11, 1);   // ten characters in twenty bytes
+    EXPECT_NEAR(widthOfColumn(sheet, 4), 255, 1);  // Excel's widest
+    EXPECT_NEAR(widthOfColumn(sheet, 5), 8.43, 1); // beyond the data
+}
+
+TEST(WorkbookWriter, RowsBeyondASheetContinueOnTheNextUnderTheHeader)
+{
+    for (const auto& [rowCount, sheetCount] : {std::pair{8, 3}, {6, 2}, {0, 1}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+        std::vector<Row> rows;
+        for (int i = 1; i <= rowCount; ++i)
+            rows.push_back({std::to_string(i), std::to_string(2 * i)});
+
+        const WorkbookSummary summary = writeWorkbook(path, {"n", "dobro"}, rows, {.maxDataRowsPerSheet = 3});
+        EXPECT_EQ(summary.sheets, sheetCount);
+
+        const QJsonArray sheets = readSheets(path);
+        ASSERT_EQ(sheets.size(), sheetCount) << rowCount;
+        int expected = 1;
+        for (int s = 0; s < sheetCount; ++s) {
+            const QJsonValue sheet = sheets[s];
+            EXPECT_EQ(sheet["name"].toString(), QString("Planilha%1").arg(s + 1));
+            EXPECT_EQ(value(sheet, 0, 0).toString(), "n");
+            EXPECT_EQ(value(sheet, 0, 1).toString(), "dobro");
+            for (int r = 1; r < rowsOf(sheet).size(); ++r, ++expected) {
+                EXPECT_EQ(value(sheet, r, 0).toString(), QString::number(expected));
+                EXPECT_EQ(value(sheet, r, 1).toString(), QString::number(2 * expected));
+            }
+            expectTextFormattedThroughout(sheet);
+        }
+        EXPECT_EQ(expected, rowCount + 1) << "every row once, in order";
+    }
+}
+
+TEST(WorkbookWriter, ValuesLongerThanACellAreCutBetweenCharactersAndCounted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+    const std::string filler(32766, 'a');
+    const std::vector<Row> rows = {{
+        filler + "a",                        // exactly the limit
+        filler + "\xC3\xA7\xC3\xA7",         // the cut falls inside the second c-cedilla
+        filler + "\xF0\x9F\x98\x80",         // an emoji counts two in Excel: it does not fit
+        "_x0041_" + filler,                  // the escape of its underscore counts for the library
+    }};
+
+    const WorkbookSummary summary = writeWorkbook(path, {"exato", "acento", "emoji", "escape"}, rows);
+    EXPECT_EQ(summary.cellsCut, 3);
+
+    const QJsonValue sheet = readSheets(path)[0];
+    EXPECT_EQ(value(sheet, 1, 0).toString(), QString::fromStdString(filler + "a"));
+    EXPECT_EQ(value(sheet, 1, 1).toString(), QString::fromStdString(filler + "\xC3\xA7"));
+    EXPECT_EQ(value(sheet, 1, 2).toString(), QString::fromStdString(filler));
+    const QString escaped = value(sheet, 1, 3).toString();
+    EXPECT_TRUE(escaped.startsWith("_x0041_aaa"));
+    EXPECT_EQ(escaped.size(), 32767 - 6);
+}
+
+TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
+{
+    QTemporaryDir dir;
+
+    const QString missing = dir.filePath("falta/Exporta_Quorvi.xlsx");
+    try {
+        WorkbookWriter writer(missing, {"a"});
+        ADD_FAILURE() << "no error for a missing directory";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(qt_error_string(ENOENT))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+
+    // A target that cannot be replaced: the rename at the end fails.
+    const QString blocked = dir.filePath("Exporta_Quorvi.xlsx");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Exporta_Quorvi.xlsx"));
+    QFile inside(blocked + "/dentro.txt");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("intacto");
+    inside.close();
+    try {
+        writeWorkbook(blocked, {"a"}, {{"1"}, {"2"}});
+        ADD_FAILURE() << "no error for a target that is a directory";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(blocked)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(qt_error_string(EISDIR))) << e.message().toStdString();
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});
+    EXPECT_EQ(entries(blocked), QStringList{"dentro.txt"});
+    EXPECT_EQ(contentOf(blocked + "/dentro.txt"), "intacto");
+}
+
+TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+    writeWorkbook(path, {"a"}, {{"primeiro"}});
+    writeWorkbook(path, {"a"}, {{"segundo"}});
+    EXPECT_EQ(value(readSheets(path)[0], 1, 0).toString(), "segundo");
+
+    const QByteArray finished = contentOf(path);
+    const qsizetype openFiles = entries("/proc/self/fd").size();
+    for (const bool explicitly : {true, false}) {
+        WorkbookWriter writer(path, {"a"}, {.maxDataRowsPerSheet = 2});
+        for (int i = 0; i < 5; ++i) {
+            writer.writeText(0, "abandonado");
+            writer.endRow();
+        }
+        EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
+        if (explicitly)
+            writer.abandon();
+    }
+    EXPECT_EQ(contentOf(path), finished);
+    EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});
+    EXPECT_EQ(entries("/proc/self/fd").size(), openFiles) << "scratch files left open";
+}
