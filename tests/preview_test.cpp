@@ -5,6 +5,7 @@
 #include "support/QtPrint.h"
 #include "support/WindowHarness.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>

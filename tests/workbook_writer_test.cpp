@@ -1,12 +1,12 @@
 #include "app/Error.h"
 #include "export/WorkbookWriter.h"
+#include "support/WorkbookReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,18 +34,6 @@ WorkbookSummary writeWorkbook(const QString& path, const std::vector<std::string
     }
     return writer.finish();
 }
-
-// The workbook as an independent reader sees it (tests/support/dump_workbook.py).
-QJsonArray readSheets(const QString& path)
-{
-    QProcess python;
-    python.start("/usr/bin/python3", {PLANIVO_DUMP_WORKBOOK, path});
-    const bool finished = python.waitForFinished(120000);
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object()["sheets"].toArray();
-}
-
-QJsonArray rowsOf(const QJsonValue& sheet) { return sheet["rows"].toArray(); }
 
 QJsonValue value(const QJsonValue& sheet, int row, int column)
 {

@@ -59,7 +59,7 @@ TFPrinc::TFPrinc(int porta, QWidget* parent) : QWidget(parent), m_porta(porta)
 {
     setObjectName(QStringLiteral("FPrinc"));
     setWindowTitle(QStringLiteral("Quorvi Informática :: Planivo"));
-    setWindowIcon(applicationIcon());
+    setWindowIcon(pictures::applicationIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(1000, 651);
@@ -80,10 +80,10 @@ void TFPrinc::createControls()
 
     GroupBox1 = frame(this, "GroupBox1", {8, -2, 986, 69}, QStringLiteral("Dados de conexão"), frameFont);
     img_online = make<QLabel>(GroupBox1, "img_online", 821, 29, 17, 19);
-    img_online->setPixmap(onlineLightPicture());
+    img_online->setPixmap(pictures::onlineLight());
     img_online->hide();
     img_offline = make<QLabel>(GroupBox1, "img_offline", 821, 30, 17, 19);
-    img_offline->setPixmap(offlineLightPicture());
+    img_offline->setPixmap(pictures::offlineLight());
     img_offline->hide();
     Lon = make<QLabel>(GroupBox1, "Lon", 846, 28, 0, 0);
     Lon->setFont(tahoma(16));
@@ -116,15 +116,15 @@ void TFPrinc::createControls()
     bt_consultar = make<QPushButton>(GroupBox4, "bt_consultar", 246, 5, 158, 47);
     bt_consultar->setText(QStringLiteral("Visualizar"));
     setHint(bt_consultar, QStringLiteral("Visualiza Consulta"));
-    bt_consultar->setIcon(magnifierPicture());
+    bt_consultar->setIcon(pictures::magnifier());
     bt_exportar = make<QPushButton>(GroupBox4, "bt_exportar", 410, 5, 158, 47);
     bt_exportar->setText(QStringLiteral("Exportar"));
     setHint(bt_exportar, QStringLiteral("Exporta para Excel"));
-    bt_exportar->setIcon(spreadsheetPicture());
+    bt_exportar->setIcon(pictures::spreadsheet());
     bt_abre_excel = make<QToolButton>(GroupBox4, "bt_abre_excel", 574, 5, 158, 47);
     bt_abre_excel->setText(QStringLiteral("Abrir Arquivo"));
     setHint(bt_abre_excel, QStringLiteral("Abrir Arquivo Exportado"));
-    bt_abre_excel->setIcon(folderPicture());
+    bt_abre_excel->setIcon(pictures::openFolder());
     bt_abre_excel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bt_abre_excel->setFocusPolicy(Qt::NoFocus);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{bt_consultar, bt_exportar, bt_abre_excel}) {

@@ -3,7 +3,7 @@
 #include "app/SqlWaitCursor.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
-#include "app/Windows10Style.h"
+#include "app/WindowStyle.h"
 
 #include <QApplication>
 

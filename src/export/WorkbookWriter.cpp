@@ -122,9 +122,11 @@ WorkbookSummary WorkbookWriter::finish()
         throw std::logic_error("WorkbookWriter: finished twice or after abandon");
     finishSheet();
     checkScratchFiles();
-    // workbook_close frees the workbook whatever it returns.
+    // workbook_close frees the workbook whatever it returns. A file it cannot create or
+    // write leaves the system's reason in errno, which the library's own text lacks.
+    errno = 0;
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
-        failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code);
+        failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
     makeDurable();
     if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
         failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
@@ -246,10 +248,12 @@ void WorkbookWriter::fail(const QString& message)
     throw Error(message);
 }
 
-void WorkbookWriter::failInLibrary(const QString& operation, int code)
+void WorkbookWriter::failInLibrary(const QString& operation, int code, int errorNumber)
 {
-    fail(QStringLiteral("Falha ao %1 no arquivo \"%2\": %3")
-             .arg(operation, m_targetPath, QString::fromUtf8(lxw_strerror(lxw_error(code)))));
+    QString reason = QString::fromUtf8(lxw_strerror(lxw_error(code)));
+    if (errorNumber != 0)
+        reason += QStringLiteral(" (%1)").arg(qt_error_string(errorNumber));
+    fail(QStringLiteral("Falha ao %1 no arquivo \"%2\": %3").arg(operation, m_targetPath, reason));
 }
 
 void WorkbookWriter::failOnSystem(const QString& messageTemplate, int errorNumber)

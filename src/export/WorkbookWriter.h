@@ -55,7 +55,7 @@ private:
     void makeDurable();
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
-    [[noreturn]] void failInLibrary(const QString& operation, int code);
+    [[noreturn]] void failInLibrary(const QString& operation, int code, int errorNumber = 0);
     [[noreturn]] void failOnSystem(const QString& messageTemplate, int errorNumber);
 
     QString m_targetPath;

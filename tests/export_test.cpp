@@ -1,0 +1,269 @@
+#include "app/QueryMemo.h"
+#include "app/UPrincipal.h"
+#include "export/ExportJob.h"
+#include "support/QtPrint.h"
+#include "support/WindowHarness.h"
+#include "support/WorkbookReader.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <sys/resource.h>
+
+using namespace planivo;
+
+namespace {
+
+// Takes the desktop's place for file URLs.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
+};
+
+class ExportTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        connectToServer();
+    }
+
+    void preview(const QString& sql)
+    {
+        user.clear();
+        setQueryText(sql);
+        w->bt_consultar->click();
+        ASSERT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+    }
+
+    // Clicks "Exportar" and waits until the export's closing message has been shown.
+    void exportAndWait()
+    {
+        const size_t before = user.messages().size();
+        w->bt_exportar->click();
+        for (int i = 0; i < 6000 && user.messages().size() == before; ++i)
+            QTest::qWait(10);
+        ASSERT_GT(user.messages().size(), before) << "no message after the export";
+        QTest::qWait(20); // the worker thread ends
+    }
+
+    const MessageRequest& lastMessage() const { return user.messages().back(); }
+
+    QStringList otherFilesBesideTheExport() const
+    {
+        QStringList names = QDir(executableDir()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("export_test"));
+        names.removeAll(QStringLiteral("Exporta_Quorvi.xlsx"));
+        names.removeAll(QStringLiteral("Config.ini"));
+        return names;
+    }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(ExportTest, OneRowAndThreeColumns)
+{
+    preview("select '007'::text as codigo, 1.50::numeric as valor, null::text as obs");
+    exportAndWait();
+
+    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+    EXPECT_EQ(lastMessage().title, "Aviso");
+    EXPECT_EQ(lastMessage().kind, 48);
+    EXPECT_EQ(w->Lposicaoregistro->text(), "1 Registros processados no total de 1");
+    EXPECT_EQ(w->ProgressBar1->maximum(), 1);
+    EXPECT_EQ(w->ProgressBar1->value(), 1);
+    EXPECT_TRUE(w->bt_exportar->isEnabled());
+    EXPECT_TRUE(w->bt_consultar->isEnabled());
+    EXPECT_TRUE(w->bt_abre_excel->isEnabled());
+
+    const QJsonArray sheets = readSheets(exportPath());
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonArray rows = rowsOf(sheets[0]);
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList header{"codigo", "valor", "obs"};
+    const QStringList values{"007", "1,5", ""};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(cellOf(sheets[0], 0, c)["value"].toString(), header[c]);
+        EXPECT_EQ(cellOf(sheets[0], 1, c)["format"].toString(), "@");
+        if (values[c].isEmpty()) {
+            EXPECT_TRUE(cellOf(sheets[0], 1, c)["value"].isNull());
+        } else {
+            EXPECT_EQ(cellOf(sheets[0], 1, c)["value"].toString(), values[c]);
+            EXPECT_EQ(cellOf(sheets[0], 1, c)["type"].toString(), "s");
+        }
+    }
+    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
+}
+
+TEST_F(ExportTest, RepeatedNamesAndASecondExportReplacingTheFirst)
+{
+    preview("select 'a' as nome, 'b' as nome");
+    exportAndWait();
+    preview("select g as n from generate_series(1, 120) g");
+    exportAndWait();
+    EXPECT_EQ(w->Lposicaoregistro->text(), "120 Registros processados no total de 120");
+
+    const QJsonArray sheets = readSheets(exportPath());
+    ASSERT_EQ(rowsOf(sheets[0]).size(), 121);
+    EXPECT_EQ(cellOf(sheets[0], 0, 0)["value"].toString(), "n");
+    EXPECT_EQ(cellOf(sheets[0], 120, 0)["value"].toString(), "120");
+
+    preview("select 'a' as nome, 'b' as nome");
+    exportAndWait();
+    const QJsonArray again = readSheets(exportPath());
+    EXPECT_EQ(cellOf(again[0], 0, 0)["value"].toString(), "nome");
+    EXPECT_EQ(cellOf(again[0], 0, 1)["value"].toString(), "nome_1");
+}
+
+TEST_F(ExportTest, NothingToExport)
+{
+    preview("select 1 as n where false");
+    w->bt_exportar->click();
+    QTest::qWait(50);
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(lastMessage().text, "Sem dados para exportar, verifique a consuta!");
+    EXPECT_EQ(lastMessage().title, "Aviso");
+    EXPECT_EQ(lastMessage().kind, 48);
+    EXPECT_FALSE(QFile::exists(exportPath()));
+
+    // A later preview that failed leaves q_consulta closed while Exportar is still enabled.
+    preview("select 1 as n");
+    setQueryText("select * from nao_existe");
+    w->bt_consultar->click();
+    ASSERT_TRUE(w->bt_exportar->isEnabled());
+    user.clear();
+    w->bt_exportar->click();
+    QTest::qWait(50);
+    EXPECT_EQ(user.texts(), QStringList{"Sem dados para exportar, verifique a consuta!"});
+}
+
+TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
+{
+    preview("select g as n from generate_series(1, 5) g");
+    exportAndWait();
+    const QByteArray previous = contentOf(exportPath());
+    ASSERT_FALSE(previous.isEmpty());
+    w->bt_abre_excel->setEnabled(false); // to see that a failure leaves it alone
+
+    // No file can be created while the process is at its limit of open files (this
+    // holds for root as well, where directory permissions would not).
+    rlimit original{};
+    getrlimit(RLIMIT_NOFILE, &original);
+    rlimit tight = original;
+    tight.rlim_cur = QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() - 1;
+    setrlimit(RLIMIT_NOFILE, &tight);
+    w->bt_exportar->click();
+    for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
+        QTest::qWait(10);
+    setrlimit(RLIMIT_NOFILE, &original);
+
+    ASSERT_EQ(user.messages().size(), 2u);
+    EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
+    EXPECT_TRUE(lastMessage().text.contains(exportPath())) << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.contains("Too many open files")) << lastMessage().text.toStdString();
+    EXPECT_EQ(lastMessage().title, "Atenção");
+    EXPECT_EQ(lastMessage().kind, 64);
+    EXPECT_TRUE(w->bt_exportar->isEnabled());
+    EXPECT_TRUE(w->bt_consultar->isEnabled());
+    EXPECT_FALSE(w->bt_abre_excel->isEnabled());
+    EXPECT_EQ(contentOf(exportPath()), previous);
+    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty());
+}
+
+TEST_F(ExportTest, ATargetThatCannotBeReplacedIsReported)
+{
+    QDir(executableDir()).mkdir("Exporta_Quorvi.xlsx");
+    QFile inside(exportPath() + "/guardado.txt");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("intacto");
+    inside.close();
+
+    preview("select 1 as n");
+    exportAndWait();
+    EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
+    EXPECT_TRUE(lastMessage().text.contains(exportPath()));
+    EXPECT_EQ(contentOf(exportPath() + "/guardado.txt"), "intacto");
+    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty());
+    QDir(exportPath()).removeRecursively();
+}
+
+TEST_F(ExportTest, OverlongCellsAndSheetRolloverAreWrittenAndReported)
+{
+    w->opcoesPlanilha.maxDataRowsPerSheet = 3;
+    preview("select g as n, case when g = 2 then repeat('x', 40000) else 'curto' end as texto "
+            "from generate_series(1, 8) g");
+    exportAndWait();
+    EXPECT_EQ(lastMessage().text.split("\r\n").size(), 3) << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.startsWith("Arquivo criado com sucesso!\r\n"));
+    EXPECT_TRUE(lastMessage().text.contains("3 planilhas"));
+    EXPECT_TRUE(lastMessage().text.contains("1 célula"));
+
+    const QJsonArray sheets = readSheets(exportPath());
+    ASSERT_EQ(sheets.size(), 3);
+    QStringList numbers;
+    for (const QJsonValue& sheet : sheets) {
+        EXPECT_EQ(cellOf(sheet, 0, 0)["value"].toString(), "n");
+        for (int r = 1; r < rowsOf(sheet).size(); ++r)
+            numbers << cellOf(sheet, r, 0)["value"].toString();
+    }
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(cellOf(sheets[0], 2, 1)["value"].toString().size(), 32767);
+}
+
+TEST_F(ExportTest, ClosingTheWindowDuringAnExportStopsItAndKeepsThePreviousFile)
+{
+    preview("select 1 as n");
+    exportAndWait();
+    const QByteArray previous = contentOf(exportPath());
+    preview("select g, g * 2 as dobro, 'linha ' || g as texto from generate_series(1, 300000) g");
+    w->show();
+
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, w, [this, &closer] {
+        if (w->exportacao.running && w->ProgressBar1->value() > 0) {
+            closer.stop();
+            w->close(); // answered Yes by the scripted user
+        }
+    });
+    closer.start(1);
+    user.clear();
+    w->bt_exportar->click();
+    for (int i = 0; i < 3000 && w->isVisible(); ++i)
+        QTest::qWait(10);
+
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(user.texts(), QStringList{"Deseja realmente fechar o aplicativo ?"});
+    EXPECT_EQ(contentOf(exportPath()), previous);
+    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty());
+}
+
+TEST_F(ExportTest, AbrirArquivoAsksTheDesktopToOpenTheWorkbook)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    preview("select 1 as n");
+    exportAndWait();
+    w->bt_abre_excel->click();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0].toLocalFile(), exportPath());
+}
+
+#include "export_test.moc"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+// The workbook as an independent reader (openpyxl, through support/dump_workbook.py)
+// sees it: one JSON object per sheet.
+QJsonArray readSheets(const QString& path);
+
+inline QJsonArray rowsOf(const QJsonValue& sheet)
+{
+    return sheet["rows"].toArray();
+}
+
+inline QJsonValue cellOf(const QJsonValue& sheet, int row, int column)
+{
+    return rowsOf(sheet).at(row).toArray().at(column);
+}
