@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QPoint>
 
 // The program's pictures, painted at run time with an alpha channel. Sizes are logical
 // pixels; a device pixel ratio above 1 paints them sharp on a dense screen.
