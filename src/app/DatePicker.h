@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class QCalendarWidget;
+
+namespace planivo {
+
+// A date field with a drop-down calendar. It shows the date in the regional short date
+// format but keeps a date and time of day (setDateTime). The user can clear it, with the
+// "Limpar" button of the calendar or the Delete key; a cleared picker holds no date and
+// shows its text hint instead, until a date is picked or typed again.
+//
+// Its colours are taken from the application palette when it is created, so create it
+// after the window style has been applied.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+
+    // The date and time of day; nothing when cleared.
+    std::optional<QDateTime> value() const;
+    bool hasDate() const;
+    // The date in the regional short date format; empty when cleared.
+    QString dateText() const;
+
+    void clear() override;
+    void setTextHint(const QString& hint);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCalendarWidget* createCalendar();
+    void addClearButton();
+    void startFromToday();
+};
+
+} // namespace planivo
