@@ -80,10 +80,10 @@ void TFPrinc::createControls()
 
     GroupBox1 = frame(this, "GroupBox1", {8, -2, 986, 69}, QStringLiteral("Dados de conexão"), frameFont);
     img_online = make<QLabel>(GroupBox1, "img_online", 821, 29, 17, 19);
-    img_online->setPixmap(pictures::onlineLight());
+    img_online->setPixmap(pictures::onlineLight(devicePixelRatioF()));
     img_online->hide();
     img_offline = make<QLabel>(GroupBox1, "img_offline", 821, 30, 17, 19);
-    img_offline->setPixmap(pictures::offlineLight());
+    img_offline->setPixmap(pictures::offlineLight(devicePixelRatioF()));
     img_offline->hide();
     Lon = make<QLabel>(GroupBox1, "Lon", 846, 28, 0, 0);
     Lon->setFont(tahoma(16));
@@ -152,7 +152,9 @@ void TFPrinc::createControls()
     bt_carrega_sql = make<QPushButton>(this, "bt_carrega_sql", 863, 251, 122, 25);
     bt_carrega_sql->setText(QStringLiteral("Carregar Script..."));
     bt_carrega_sql->setFont(tahoma(11, true));
-    bt_carrega_sql->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    QPalette red = bt_carrega_sql->palette();
+    red.setColor(QPalette::ButtonText, QColor(0xFF, 0, 0));
+    bt_carrega_sql->setPalette(red);
 
     DBGrid1 = make<DataGrid>(this, "DBGrid1", 20, 368, 965, 201);
     DBGrid1->setFont(tahoma(11));
