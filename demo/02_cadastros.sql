@@ -36,8 +36,8 @@ SELECT n,
 FROM generate_series(1, 960) AS n
 CROSS JOIN LATERAL (
   SELECT (ARRAY['São Paulo','Conceição do Araguaia','Florianópolis','Belém','Maringá','Goiânia',
-                'Ribeirão Preto','Jundiaí','São Luís','Vitória','Niterói','Paraíba do Sul'])[1 + n % 12] AS cidade,
-         (ARRAY['SP','PA','SC','PA','PR','GO','SP','SP','MA','ES','RJ','RJ'])[1 + n % 12] AS uf
+                'Ribeirão Preto','Jundiaí','São Luís','Vitória','Niterói','Paraíba do Sul'])[1 + (n / 6) % 12] AS cidade,
+         (ARRAY['SP','PA','SC','PA','PR','GO','SP','SP','MA','ES','RJ','RJ'])[1 + (n / 6) % 12] AS uf
 ) AS c;
 
 DROP TABLE IF EXISTS produtos;

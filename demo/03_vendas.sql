@@ -30,7 +30,7 @@ CREATE TABLE itens_venda (
 INSERT INTO vendas
 SELECT n,
        e,
-       CASE WHEN n % 20 = 0 THEN NULL ELSE 6 * ((n * 7919) % 150) + e END,
+       CASE WHEN n % 20 = 0 THEN NULL ELSE 6 * ((n / 6 * 37) % 150) + e END,
        d::date,
        d,
        (ARRAY['Dinheiro','Cartão de crédito','Cartão de débito','PIX','Boleto bancário'])[1 + n % 5],
