@@ -1,0 +1,96 @@
+# shellcheck shell=bash
+# A private PostgreSQL 15 server in a directory of its own: <dir>/pgdata, <dir>/server.log and
+# <dir>/socket. It listens on 127.0.0.1 only and asks every client for the password.
+# Output is redirected around subshells, never around a function call: a signal trap of the
+# calling script would otherwise run with that redirection and its messages would be lost.
+
+PG_BIN=/usr/lib/postgresql/15/bin
+# The program's fixed connection values.
+PLANIVO_DB=WEEKMF_FOGIX
+PLANIVO_DB_USER=postgres
+PLANIVO_DB_PASSWORD='kredoN@4Vumtix'
+
+# PostgreSQL refuses to run as root: root hands the server to the `postgres` system user,
+# anybody else runs it as themselves.
+pg_server_user() {
+  if ((EUID == 0)); then echo postgres; else id -un; fi
+}
+
+pg_as_server_user() {
+  if ((EUID == 0)); then
+    (cd / && runuser -u postgres -- "$@")
+  else
+    "$@"
+  fi
+}
+
+pg_give_to_server_user() {
+  ((EUID != 0)) || chown -R postgres: "$@"
+}
+
+# Something accepts connections on 127.0.0.1:<port>.
+pg_port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Creates the cluster; extra arguments are added as lines of postgresql.conf.
+pg_init_cluster() {
+  local dir=$1
+  shift
+  mkdir -p "$dir/socket"
+  chmod 700 "$dir" "$dir/socket"
+  (umask 077 && printf '%s\n' "$PLANIVO_DB_PASSWORD" >"$dir/pwfile")
+  pg_give_to_server_user "$dir"
+  local status=0
+  (pg_as_server_user "$PG_BIN/initdb" -D "$dir/pgdata" -U "$PLANIVO_DB_USER" --pwfile="$dir/pwfile" \
+    -E UTF8 --locale=C.UTF-8 --auth-host=scram-sha-256 --auth-local=scram-sha-256) \
+    >"$dir/initdb.log" 2>&1 || status=$?
+  rm -f "$dir/pwfile"
+  if ((status != 0)); then
+    cat "$dir/initdb.log" >&2
+    return "$status"
+  fi
+  {
+    echo "listen_addresses = '127.0.0.1'"
+    echo "unix_socket_directories = '$dir/socket'"
+    printf '%s\n' "$@"
+  } >>"$dir/pgdata/postgresql.conf"
+}
+
+pg_start() {
+  local dir=$1 port=$2
+  (pg_as_server_user "$PG_BIN/pg_ctl" -D "$dir/pgdata" -l "$dir/server.log" -w -t 60 \
+    -o "-p $port" start) >/dev/null
+}
+
+pg_is_running() {
+  [[ -d $1/pgdata ]] && (pg_as_server_user "$PG_BIN/pg_ctl" -D "$1/pgdata" status) >/dev/null 2>&1
+}
+
+# The port of a running server, from its lock file.
+pg_running_port() {
+  sed -n 4p "$1/pgdata/postmaster.pid"
+}
+
+# Stops the server; mode is fast (a clean stop) or immediate (a throwaway cluster).
+pg_stop() {
+  local dir=$1 mode=$2
+  (pg_as_server_user "$PG_BIN/pg_ctl" -D "$dir/pgdata" -m "$mode" -w -t 60 stop) >/dev/null
+}
+
+# psql over TCP with the program's user and password: pg_sql <port> <database> [psql arguments]
+pg_sql() {
+  local port=$1 database=$2
+  shift 2
+  PGPASSWORD=$PLANIVO_DB_PASSWORD PGCLIENTENCODING=UTF8 PGCONNECT_TIMEOUT=10 \
+    "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U "$PLANIVO_DB_USER" \
+    -d "$database" "$@"
+}
+
+pg_create_database() {
+  pg_sql "$1" postgres -c "CREATE DATABASE \"$PLANIVO_DB\" ENCODING 'UTF8' TEMPLATE template0"
+}
+
+pg_database_exists() {
+  [[ $(pg_sql "$1" postgres -At -c "SELECT 1 FROM pg_database WHERE datname = '$PLANIVO_DB'") == 1 ]]
+}
