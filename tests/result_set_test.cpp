@@ -1,4 +1,5 @@
 #include "app/Error.h"
+#include "app/Regional.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
@@ -168,4 +169,59 @@ TEST_F(ResultSetTest, TextCrossesTheConnectionAsLatin1)
     openWith(rs, QString::fromUtf8("select 'Conceição' as \"descrição\""));
     EXPECT_EQ(rs.displayLabel(0), QString::fromUtf8("descrição"));
     EXPECT_EQ(rs.valueText(0), QString::fromUtf8("Conceição"));
+}
+
+TEST_F(ResultSetTest, ValueTextsOfEachTypeInPortugueseBrazil)
+{
+    Regional::setCurrent(Regional::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+    struct Case { const char* expression; QString text; };
+    const Case cases[] = {
+        {"true", "True"},
+        {"false", "False"},
+        {"(-32768)::int2", "-32768"},
+        {"2147483647::int4", "2147483647"},
+        {"(-9223372036854775808)::int8", "-9223372036854775808"},
+        {"1.50::numeric", "1,5"},
+        {"0.00::numeric(10,2)", "0"},
+        {"(-0.5)::numeric", "-0,5"},
+        {"123456789012345678901234567890.120::numeric", "123456789012345678901234567890,12"},
+        {"100::numeric(10,2)", "100"},
+        {"0.1::float8", "0,1"},
+        {"(1/7.0)::float8", "0,142857142857143"},
+        {"1e20::float8", "1E20"},
+        {"0.1::real", "0,100000001490116"},
+        {"1234.56::money", "1234,56"},
+        {"date '2024-03-01'", "01/03/2024"},
+        {"time '13:45:07.987'", "13:45:07"},
+        {"timetz '13:45:07+03'", "13:45:07"},
+        {"timestamp '2024-03-01 00:00:00'", "01/03/2024"},
+        {"timestamp '2024-03-01 00:00:00.001'", "01/03/2024 00:00:00"},
+        {"timestamp '2024-03-31 23:59:59.999'", "31/03/2024 23:59:59"},
+        {"timestamptz '2024-03-01 13:45:07'", "01/03/2024 13:45:07"},
+        {"'abc'::char(5)", "abc  "},
+        {"'Conceição'::varchar(20)", "Conceição"},
+        {"repeat('x', 70000)", QString(70000, 'x')},
+        {"'pg_class'::name", "pg_class"},
+        {"'{\"a\": [1, 2]}'::json", "{\"a\": [1, 2]}"},
+        {"'{\"a\": 1}'::jsonb", "{\"a\": 1}"},
+        {"'\\x48e980'::bytea", "Hé€"},
+        {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        {"interval '1 day 02:03:04'", "1 day 02:03:04"},
+        {"array[1, 2, 3]", "{1,2,3}"},
+        {"null::integer", ""},
+        {"null::text", ""},
+    };
+    QStringList expressions;
+    for (const Case& c : cases)
+        expressions << QString::fromUtf8(c.expression);
+    ResultSet rs("q_consulta", connection, ResultSet::FetchMode::AllRows);
+    openWith(rs, "select " + expressions.join(", "));
+    ASSERT_EQ(rs.columnCount(), int(std::size(cases)));
+    for (int c = 0; c < rs.columnCount(); ++c) {
+        EXPECT_EQ(rs.valueText(c), QString(cases[c].text)) << cases[c].expression;
+        std::string utf8;
+        rs.appendValueUtf8(c, utf8);
+        EXPECT_EQ(QString::fromStdString(utf8), rs.valueText(c)) << cases[c].expression;
+    }
+    EXPECT_TRUE(rs.isNull(int(std::size(cases)) - 1));
 }

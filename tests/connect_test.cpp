@@ -1,0 +1,116 @@
+#include "app/UPrincipal.h"
+#include "support/QtPrint.h"
+#include "support/TestDatabase.h"
+#include "support/WindowHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace planivo;
+
+namespace {
+
+class ConnectTest : public WindowTest {
+protected:
+    // Lights, status label and the buttons that need a connection, as one text.
+    QString states() const
+    {
+        return QString("online=%1 offline=%2 Lon=%3 conectar=%4 consultar=%5 listar=%6 empresa=%7")
+            .arg(!w->img_online->isHidden())
+            .arg(!w->img_offline->isHidden())
+            .arg(w->Lon->text())
+            .arg(w->bt_conectar->isEnabled())
+            .arg(w->bt_consultar->isEnabled())
+            .arg(w->bt_listar_consultas->isEnabled())
+            .arg(w->bt_selec_empresa->isEnabled());
+    }
+
+    QByteArray storedSettings() const
+    {
+        QFile file(executableDir() + "Config.ini");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    const QString connected = QString::fromUtf8("online=1 offline=0 Lon=Conectado conectar=0 consultar=1 listar=1 empresa=1");
+    const QString failed = QString::fromUtf8("online=0 offline=1 Lon=Sem Conexão conectar=1 consultar=0 listar=0 empresa=0");
+};
+
+} // namespace
+
+TEST_F(ConnectTest, BlankAddressIsRefusedAndNothingIsStored)
+{
+    const QString before = states();
+    w->edt_ip->setText(" \t ");
+    w->bt_conectar->click();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].text, "O Ip do servidor deve ser informado ");
+    EXPECT_EQ(user.messages()[0].title, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(user.messages()[0].kind, 64);
+    EXPECT_EQ(states(), before);
+    EXPECT_FALSE(QFile::exists(executableDir() + "Config.ini"));
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+}
+
+TEST_F(ConnectTest, AnAddressWithBlanksIsStoredTrimmedAndConnects)
+{
+    w->edt_ip->setText("  127.0.0.1 ");
+    w->bt_conectar->click();
+    EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+    EXPECT_EQ(states(), connected);
+    EXPECT_EQ(storedSettings(), "[Dados]\r\nIP_Servidor=127.0.0.1\r\n");
+    EXPECT_EQ(w->FDConnection1.parameter("Server"), QString("127.0.0.1"));
+    EXPECT_EQ(w->edt_ip->text(), "  127.0.0.1 ");
+}
+
+TEST_F(ConnectTest, NothingListeningShowsTheLibraryMessageAndAllowsAnotherTry)
+{
+    w->edt_ip->setText("127.0.0.2"); // loopback, but the server listens on 127.0.0.1 only
+    w->bt_conectar->click();
+    ASSERT_EQ(user.messages().size(), 1u);
+    const QString text = user.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Sem conexão com o servidor \r\n\r\n")));
+    EXPECT_TRUE(text.contains("127.0.0.2")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Connection refused")) << text.toStdString();
+    EXPECT_EQ(user.messages()[0].title, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(user.messages()[0].kind, 64);
+    EXPECT_EQ(states(), failed);
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+    EXPECT_EQ(storedSettings(), "[Dados]\r\nIP_Servidor=127.0.0.2\r\n"); // stored before the attempt
+
+    user.clear();
+    w->edt_ip->setText("127.0.0.1");
+    w->bt_conectar->click();
+    EXPECT_TRUE(user.messages().empty());
+    EXPECT_EQ(states(), connected);
+}
+
+TEST_F(ConnectTest, AWrongPasswordIsRefusedByTheServer)
+{
+    testdb::exec("alter role postgres password 'outra senha'");
+    w->edt_ip->setText("127.0.0.1");
+    w->bt_conectar->click();
+    testdb::exec("alter role postgres password 'kredoN@4Vumtix'");
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_TRUE(user.messages()[0].text.contains("password authentication failed for user \"postgres\""))
+        << user.messages()[0].text.toStdString();
+    EXPECT_EQ(states(), failed);
+}
+
+TEST_F(ConnectTest, SettingsThatCannotBeWrittenStopTheAttempt)
+{
+    const QString ini = executableDir() + "Config.ini";
+    ASSERT_TRUE(QDir().mkdir(ini));
+    const QString before = states();
+    w->edt_ip->setText("127.0.0.1");
+    w->bt_conectar->click();
+    QDir().rmdir(ini);
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].text, "Unable to write to " + ini + ".");
+    EXPECT_EQ(user.messages()[0].kind, 16);
+    EXPECT_EQ(states(), before);
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+    EXPECT_EQ(w->edt_ip->text(), "127.0.0.1");
+}
