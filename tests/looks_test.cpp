@@ -12,6 +12,7 @@
 #include <QResource>
 #include <QStyle>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,16 @@ TEST_F(DatePickerTest, ShowsTheShortDateButKeepsTheTimeOfDay)
     EXPECT_EQ(picker.value()->date(), QDate(2024, 3, 6));
     EXPECT_EQ(picker.value()->time(), QTime(13, 45, 12)) << "editing the date keeps the time";
     EXPECT_EQ(QFontInfo(picker.font()).pixelSize(), 16);
+}
+
+TEST_F(DatePickerTest, TypingOverAClickedPartReplacesIt)
+{
+    auto* field = picker.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QTest::keyClicks(&picker, "01032024");
+    EXPECT_EQ(picker.dateText(), "01/03/2024");
+    EXPECT_EQ(picker.value()->time(), QTime(13, 45, 12));
 }
 
 TEST_F(DatePickerTest, DeleteClearsAndShowsTheHint)

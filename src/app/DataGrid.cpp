@@ -8,6 +8,10 @@
 
 namespace planivo {
 
+namespace {
+constexpr int kMaxInitialColumnWidth = 320;
+}
+
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -33,12 +37,16 @@ void DataGrid::setResultSetModel(ResultSetModel* model)
         if (current.isValid())
             m_model->resultSet().setCurrentRow(current.row());
     });
-    connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::selectCurrentRow);
+    connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::showNewResult);
 }
 
-// After an open the first row is current, and the grid shows it selected.
-void DataGrid::selectCurrentRow()
+// After an open the first row is current, and the grid shows it selected. The columns
+// take the width of what the first rows hold, within reason.
+void DataGrid::showNewResult()
 {
+    resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnWidth(c, std::min(columnWidth(c), kMaxInitialColumnWidth));
     const int row = m_model->resultSet().currentRow();
     if (row >= 0 && m_model->columnCount() > 0)
         setCurrentIndex(m_model->index(row, 0));

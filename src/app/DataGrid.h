@@ -27,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void selectCurrentRow();
+    void showNewResult();
 
     ResultSetModel* m_model = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
@@ -35,6 +36,7 @@ DatePicker::DatePicker(QWidget* parent)
     setCalendarPopup(true);
     setCalendarWidget(createCalendar());
     addClearButton();
+    lineEdit()->installEventFilter(this);
 }
 
 QCalendarWidget* DatePicker::createCalendar()
@@ -165,6 +167,13 @@ QAbstractSpinBox::StepEnabled DatePicker::stepEnabled() const
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on a part of the date selects that part, so that typing replaces it: the
+    // text field alone would insert the digits beside the old ones and refuse them.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && hasDate()) {
+        const bool handled = QDateEdit::eventFilter(watched, event);
+        setSelectedSection(currentSection());
+        return handled;
+    }
     // A cleared picker opens its calendar on today rather than on its minimum date. The
     // picker itself stays cleared until the user picks a day.
     if (watched == calendarWidget() && event->type() == QEvent::Show && !hasDate()) {

@@ -33,7 +33,12 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
         return {};
-    return m_resultSet.valueTextAt(index.row(), index.column());
+    // A grid row is one line high: line breaks inside a value show as blanks.
+    QString text = m_resultSet.valueTextAt(index.row(), index.column());
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
 }
 
 QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const
