@@ -227,7 +227,20 @@ TEST_F(ExportTest, OverlongCellsAndSheetRolloverAreWrittenAndReported)
     EXPECT_EQ(cellOf(sheets[0], 2, 1)["value"].toString().size(), 32767);
 }
 
-TEST_F(ExportTest, ClosingTheWindowDuringAnExportStopsItAndKeepsThePreviousFile)
+// Closing the window while rows are written, or later while the workbook is being saved
+// (the window still answers then), stops the export and leaves the earlier file.
+enum class CloseMoment { WritingRows, Saving };
+
+class ClosingDuringAnExport : public ExportTest, public ::testing::WithParamInterface<CloseMoment> {
+protected:
+    bool momentReached() const
+    {
+        const QProgressBar* bar = w->ProgressBar1;
+        return GetParam() == CloseMoment::WritingRows ? bar->value() > 0 : bar->value() == bar->maximum();
+    }
+};
+
+TEST_P(ClosingDuringAnExport, StopsItAndKeepsThePreviousFile)
 {
     preview("select 1 as n");
     exportAndWait();
@@ -236,8 +249,8 @@ TEST_F(ExportTest, ClosingTheWindowDuringAnExportStopsItAndKeepsThePreviousFile)
     w->show();
 
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, w, [this, &closer] {
-        if (w->exportacao.running && w->ProgressBar1->value() > 0) {
+    QObject::connect(&closer, &QTimer::timeout, w, [&] {
+        if (w->exportacao.running && momentReached()) {
             closer.stop();
             w->close(); // answered Yes by the scripted user
         }
@@ -252,7 +265,12 @@ TEST_F(ExportTest, ClosingTheWindowDuringAnExportStopsItAndKeepsThePreviousFile)
     EXPECT_EQ(user.texts(), QStringList{"Deseja realmente fechar o aplicativo ?"});
     EXPECT_EQ(contentOf(exportPath()), previous);
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty());
+    QTest::qWait(20); // the worker thread ends
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
+                         ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
+                         [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
 
 TEST_F(ExportTest, AbrirArquivoAsksTheDesktopToOpenTheWorkbook)
 {

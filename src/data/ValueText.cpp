@@ -96,7 +96,12 @@ void ValueFormatter::appendUtf8(ValueKind kind, const char* raw, size_t length, 
 
 QString ValueFormatter::text(ValueKind kind, const char* raw, size_t length) const
 {
-    std::string utf8;
+    // Texts and integers are shown as sent: straight from Latin-1, one allocation.
+    if (kind == ValueKind::Text || kind == ValueKind::Integer)
+        return QString::fromLatin1(raw, qsizetype(length));
+    // The grid asks for a value text per cell painted: the buffer is reused.
+    thread_local std::string utf8;
+    utf8.clear();
     appendUtf8(kind, raw, length, utf8);
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }

@@ -3,6 +3,9 @@
 #include "app/Settings.h"
 #include "data/ResultSet.h"
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <time.h>
 
 namespace planivo {
@@ -53,6 +56,23 @@ std::vector<std::string> headersOf(const ResultSet& rows)
     return headers;
 }
 
+// Assembling and compressing a large workbook takes seconds: it runs on a thread of its
+// own while the window goes on repainting and answering. A stop waits for it, and the
+// writer then drops the file.
+void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, EventPacing pacing)
+{
+    std::future<void> closing = std::async(std::launch::async, [&writer] { writer.close(); });
+    const std::chrono::milliseconds interval(std::max(pacing.intervalMs, 1));
+    try {
+        while (closing.wait_for(interval) != std::future_status::ready)
+            progress.handleEvents();
+    } catch (...) {
+        closing.wait();
+        throw;
+    }
+    closing.get();
+}
+
 } // namespace
 
 QString exportPath()
@@ -92,7 +112,8 @@ WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress&
     for (int coluna = 0; coluna < rows.columnCount(); ++coluna)
         if (pacer.due())
             progress.handleEvents();
-    return writer.finish();
+    closeWhileHandlingEvents(writer, progress, pacing);
+    return writer.commit();
 }
 
 } // namespace planivo

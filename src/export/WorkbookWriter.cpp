@@ -118,8 +118,14 @@ void WorkbookWriter::endRow()
 
 WorkbookSummary WorkbookWriter::finish()
 {
+    close();
+    return commit();
+}
+
+void WorkbookWriter::close()
+{
     if (!m_workbook)
-        throw std::logic_error("WorkbookWriter: finished twice or after abandon");
+        throw std::logic_error("WorkbookWriter: closed twice or after abandon");
     finishSheet();
     checkScratchFiles();
     // workbook_close frees the workbook whatever it returns. A file it cannot create or
@@ -128,6 +134,12 @@ WorkbookSummary WorkbookWriter::finish()
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
         failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
     makeDurable();
+}
+
+WorkbookSummary WorkbookWriter::commit()
+{
+    if (m_workbook || m_nativeTemporary.isEmpty())
+        throw std::logic_error("WorkbookWriter: committed before close or after abandon");
     if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
         failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
     m_nativeTemporary.clear();

@@ -41,7 +41,13 @@ public:
     void writeEmpty(int column);  // a NULL: no value, still text-formatted
     void endRow();
 
+    // close() then commit().
     WorkbookSummary finish();
+    // Completes the temporary file and makes it durable: the slow part (assembly and
+    // compression), which touches nothing but this writer.
+    void close();
+    // Puts the closed temporary file in the target's place.
+    WorkbookSummary commit();
     // Drops the workbook: the temporary file goes, the target stays as it was.
     void abandon() noexcept;
 

@@ -1,0 +1,106 @@
+// The all-rows open of a large query and the value text of every cell, against bare libpq
+// reading the same answer with PQgetvalue. One contender per run: bench/run alternates them.
+//
+//   libpq: PQexec of the text, then PQgetvalue of every cell (the client encoding is
+//          LATIN1, as on the program's connection, so both receive the same bytes).
+//   ours:  ResultSet (all rows) opened on the program's connection, then valueTextAt of
+//          every cell, as the grid and the program's other readers see them.
+//   utf8:  the same open, then appendValueUtf8 of every cell: the export's path.
+#include "BenchSupport.h"
+
+#include "app/Error.h"
+#include "data/Connection.h"
+#include "data/ConnectionDefinitions.h"
+#include "data/ResultSet.h"
+#include "data/ServerDefinition.h"
+
+#include <QCoreApplication>
+#include <libpq-fe.h>
+
+namespace {
+
+void runLibpq(const bench::Options& options)
+{
+    PGconn* conn = bench::connectBare(options.port, "LATIN1");
+    const double before = bench::residentMiB();
+    bench::Stopwatch clock;
+    PGresult* result = PQexec(conn, bench::benchQuery(options).constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        bench::fail(PQresultErrorMessage(result));
+    const double openSeconds = clock.seconds();
+    const int rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    long long bytes = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            bytes += std::char_traits<char>::length(PQgetvalue(result, r, c));
+    const double totalSeconds = clock.seconds();
+    bench::Report(options.mode)
+        .add("open_s", openSeconds)
+        .add("total_s", totalSeconds)
+        .add("memory_mib", bench::peakResidentMiB() - before)
+        .add("rows", (long long)rows)
+        .add("bytes", bytes)
+        .print();
+    PQclear(result);
+    PQfinish(conn);
+}
+
+void runOurs(const bench::Options& options)
+{
+    planivo::ConnectionDefinitions definitions;
+    definitions.add(planivo::kDefinitionName, planivo::kDriverId,
+                    planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), options.port));
+    planivo::Connection connection(definitions);
+    connection.setDefinitionName(planivo::kDefinitionName);
+    connection.open();
+    planivo::ResultSet rows(QStringLiteral("q_consulta"), connection, planivo::ResultSet::FetchMode::AllRows);
+    rows.addSql(QString::fromUtf8(bench::benchQuery(options)));
+
+    const double before = bench::residentMiB();
+    bench::Stopwatch clock;
+    rows.open();
+    const double openSeconds = clock.seconds();
+    const int count = rows.rowCount();
+    const int columns = rows.columnCount();
+    long long characters = 0;
+    if (options.mode == QLatin1String("ours")) {
+        for (int r = 0; r < count; ++r)
+            for (int c = 0; c < columns; ++c)
+                characters += rows.valueTextAt(r, c).size();
+    } else {
+        std::string value;
+        rows.first();
+        for (int r = 0; r < count; ++r, rows.next())
+            for (int c = 0; c < columns; ++c) {
+                value.clear();
+                rows.appendValueUtf8(c, value);
+                characters += (long long)value.size();
+            }
+    }
+    const double totalSeconds = clock.seconds();
+    bench::Report(options.mode)
+        .add("open_s", openSeconds)
+        .add("total_s", totalSeconds)
+        .add("memory_mib", bench::peakResidentMiB() - before)
+        .add("rows", (long long)count)
+        .add("bytes", characters)
+        .print();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bench::Options options = bench::parseOptions(argc, argv, {"libpq", "ours", "utf8"});
+    try {
+        if (options.mode == QLatin1String("libpq"))
+            runLibpq(options);
+        else
+            runOurs(options);
+    } catch (const planivo::Error& error) {
+        bench::fail(error.message().toStdString());
+    }
+    return 0;
+}

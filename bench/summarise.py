@@ -1,0 +1,49 @@
+"""Medians and ratios of the lines that the benchmark programs print ("bench <mode> k=v ...")."""
+import statistics
+import sys
+from collections import defaultdict
+
+runs = defaultdict(lambda: defaultdict(list))
+with open(sys.argv[1], encoding="utf-8") as lines:
+    for line in lines:
+        fields = line.split()
+        if len(fields) < 2 or fields[0] != "bench":
+            continue
+        program = "export" if any(f.startswith("export_s=") or f.startswith("idle_pass") for f in fields) else "result_set"
+        for pair in fields[2:]:
+            key, value = pair.split("=")
+            runs[(program, fields[1])][key].append(float(value))
+
+
+def median(program, mode, key):
+    return statistics.median(runs[(program, mode)][key])
+
+
+def show(program, mode):
+    values = runs[(program, mode)]
+    count = len(next(iter(values.values())))
+    text = ", ".join(f"{key} {statistics.median(v):.3f}" for key, v in values.items())
+    print(f"  {program} {mode} (median of {count}): {text}")
+
+
+print("Medians:")
+for program, mode in sorted(runs):
+    show(program, mode)
+
+print("Ratios (of medians):")
+if ("result_set", "libpq") in runs and ("result_set", "ours") in runs:
+    for mode in ("ours", "utf8"):
+        time = median("result_set", mode, "total_s") / median("result_set", "libpq", "total_s")
+        memory = median("result_set", mode, "memory_mib") / median("result_set", "libpq", "memory_mib")
+        print(f"  result set {mode} / libpq: time {time:.2f}x, memory {memory:.2f}x")
+if ("export", "bare") in runs and ("export", "ours") in runs:
+    write = median("export", "ours", "export_s") / median("export", "bare", "export_s")
+    headroom = median("export", "ours", "peak_mib") - median("export", "bare", "result_mib")
+    print(f"  export ours / bare writer: time {write:.2f}x")
+    print(f"  export ours peak memory above the result's own size: {headroom:.0f} MiB")
+    print(f"  export ours longest wait between repaints (asked every 20 ms): {median('export', 'ours', 'paint_gap_ms'):.0f} ms")
+if ("export", "events") in runs:
+    base = median("export", "events", "no_pass_cell_ns")
+    for key, what in (("every_cell_ns", "a pass after every cell"), ("paced_cell_ns", "paced passes (as shipped)")):
+        cost = median("export", "events", key)
+        print(f"  export per cell with {what}: {cost:.0f} ns, {cost - base:+.0f} ns over no passes ({cost / base:.2f}x)")
