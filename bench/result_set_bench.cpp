@@ -19,6 +19,18 @@
 
 namespace {
 
+void report(const bench::Options& options, double openSeconds, double totalSeconds, double residentBefore,
+            int rows, long long size)
+{
+    bench::Report(options.mode)
+        .add("open_s", openSeconds)
+        .add("total_s", totalSeconds)
+        .add("memory_mib", bench::peakResidentMiB() - residentBefore)
+        .add("rows", (long long)rows)
+        .add("bytes", size)
+        .print();
+}
+
 void runLibpq(const bench::Options& options)
 {
     PGconn* conn = bench::connectBare(options.port, "LATIN1");
@@ -34,14 +46,7 @@ void runLibpq(const bench::Options& options)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             bytes += std::char_traits<char>::length(PQgetvalue(result, r, c));
-    const double totalSeconds = clock.seconds();
-    bench::Report(options.mode)
-        .add("open_s", openSeconds)
-        .add("total_s", totalSeconds)
-        .add("memory_mib", bench::peakResidentMiB() - before)
-        .add("rows", (long long)rows)
-        .add("bytes", bytes)
-        .print();
+    report(options, openSeconds, clock.seconds(), before, rows, bytes);
     PQclear(result);
     PQfinish(conn);
 }
@@ -78,14 +83,7 @@ void runOurs(const bench::Options& options)
                 characters += (long long)value.size();
             }
     }
-    const double totalSeconds = clock.seconds();
-    bench::Report(options.mode)
-        .add("open_s", openSeconds)
-        .add("total_s", totalSeconds)
-        .add("memory_mib", bench::peakResidentMiB() - before)
-        .add("rows", (long long)count)
-        .add("bytes", characters)
-        .print();
+    report(options, openSeconds, clock.seconds(), before, count, characters);
 }
 
 } // namespace
