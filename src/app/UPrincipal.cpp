@@ -325,6 +325,12 @@ void TFPrinc::bt_consultarClick()
     const QString dataInicial = QStringLiteral(":data_inicial");
     const QString dataFinal = QStringLiteral(":data_final");
     const QString empresa = QStringLiteral(":empresa");
+    const auto fillCompany = [&] {
+        if (edt_cod_empresa->text().isEmpty())
+            throw Error(QStringLiteral("A Empresa deve ser informada !"));
+        consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
+        memo_consulta->setText(consulta);
+    };
 
     if (!consulta.contains(dataInicial) && !consulta.contains(empresa)) {
         runQueryText();
@@ -343,12 +349,8 @@ void TFPrinc::bt_consultarClick()
             consulta.replace(dataInicial, data_ini, Qt::CaseInsensitive);
             consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
             memo_consulta->setText(consulta);
-            if (consulta.contains(empresa)) {
-                if (edt_cod_empresa->text().isEmpty())
-                    throw Error(QStringLiteral("A Empresa deve ser informada !"));
-                consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-                memo_consulta->setText(consulta);
-            }
+            if (consulta.contains(empresa))
+                fillCompany();
             runQueryText();
         }
         if (consulta.contains(dataFinal) && consulta.contains(empresa) && !consulta.contains(dataInicial)) {
@@ -362,10 +364,7 @@ void TFPrinc::bt_consultarClick()
             runQueryText();
         }
         if (consulta.contains(empresa)) {
-            if (edt_cod_empresa->text().isEmpty())
-                throw Error(QStringLiteral("A Empresa deve ser informada !"));
-            consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-            memo_consulta->setText(consulta);
+            fillCompany();
             runQueryText();
         }
     }
