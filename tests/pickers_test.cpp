@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -109,6 +110,24 @@ TEST_F(PickersTest, SearchTextsListTheMatchingQueries)
                   "select nome,consulta from quorvi_consultas_sql where upper(nome) like '%D''AG%' order by nome");
     });
     EXPECT_TRUE(user.texts().isEmpty());
+}
+
+// A typed \' must not end the literal and turn the rest of the search into SQL, also on a
+// server that reads backslashes in literals as escapes.
+TEST_F(PickersTest, ABackslashAndQuoteStayInsideTheSearchText)
+{
+    connectToServer();
+    for (const char* setting : {"on", "off"}) {
+        SCOPED_TRACE(setting);
+        PQclear(PQexec(w->FDConnection1.handle(),
+                       QByteArray("set standard_conforming_strings to ") + setting));
+        whileShowing(FConsultas, w->bt_listar_consultas, [&] {
+            QTest::keyClicks(FConsultas->edt_pesquisar, "X\\' OR 1=1 --");
+            EXPECT_TRUE(FConsultas->q_consultas_banco.isOpen());
+            EXPECT_EQ(listed(FConsultas->q_consultas_banco), QStringList());
+        });
+    }
+    EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
 }
 
 TEST_F(PickersTest, DoubleClickAndEnterMakeTheSameChoice)

@@ -90,11 +90,6 @@ QByteArray toCp1252(const QString& s)
     return out;
 }
 
-QString throughCp1252(const QString& s)
-{
-    return fromCp1252(toCp1252(s));
-}
-
 void appendCp1252AsUtf8(const char* data, size_t size, std::string& out)
 {
     for (size_t i = 0; i < size; ++i)

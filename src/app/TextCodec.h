@@ -16,8 +16,6 @@ inline QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.con
 // Characters the code page lacks become a look-alike (the base letter of an accented
 // form) when it has one, else '?'.
 QByteArray toCp1252(const QString& s);
-// The round trip through the code page: what survives a save in 8 bits.
-QString throughCp1252(const QString& s);
 
 // Appends the UTF-8 form of one Windows-1252 byte string.
 void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);

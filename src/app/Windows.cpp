@@ -19,7 +19,9 @@ void createWindows(int porta)
 
 void destroyWindows()
 {
-    // The pickers are children of the main window and go with it.
+    // The pickers go first: their result sets use the main window's connection.
+    delete FConsultas;
+    delete FEmpresa;
     delete FPrinc;
     FPrinc = nullptr;
     FConsultas = nullptr;

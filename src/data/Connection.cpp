@@ -84,6 +84,12 @@ QString Connection::nextCursorName()
     return QString::number(++m_cursorCount) + QStringLiteral("STM");
 }
 
+bool Connection::backslashEscapesInLiterals() const
+{
+    const char* setting = m_conn ? PQparameterStatus(m_conn, "standard_conforming_strings") : nullptr;
+    return setting && qstrcmp(setting, "off") == 0;
+}
+
 void Connection::ensureIsoDateStyle()
 {
     const char* style = PQparameterStatus(m_conn, "DateStyle");

@@ -37,6 +37,9 @@ public:
     QString nextCursorName();
     // Value texts read dates in ISO form; puts the session back to it if it was changed.
     void ensureIsoDateStyle();
+    // True when the server reads a backslash in a '...' literal as an escape
+    // (standard_conforming_strings off).
+    bool backslashEscapesInLiterals() const;
 
 private:
     const ConnectionDefinitions& m_registry;

@@ -251,15 +251,16 @@ bool ResultSet::isNullAt(int row, int column) const
     return PQgetisnull(cell.result, cell.row, column);
 }
 
-void ResultSet::appendValueUtf8(int column, std::string& out) const
+bool ResultSet::appendValueUtf8(int column, std::string& out) const
 {
     if (m_current < 0)
-        return;
+        return false;
     const Cell cell = locate(m_current);
     if (PQgetisnull(cell.result, cell.row, column))
-        return;
+        return false;
     m_formatter->appendUtf8(m_columns[column].kind, PQgetvalue(cell.result, cell.row, column),
                             size_t(PQgetlength(cell.result, cell.row, column)), out);
+    return true;
 }
 
 QString ResultSet::valueText(int column) const

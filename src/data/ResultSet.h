@@ -59,8 +59,9 @@ public:
 
     bool isNull(int column) const { return m_current < 0 || isNullAt(m_current, column); }
     QString valueText(int column) const;
-    // The current row's value text, appended as UTF-8 (the export's path: no allocation).
-    void appendValueUtf8(int column, std::string& out) const;
+    // Appends the current row's value text as UTF-8 (the export's path: no allocation);
+    // false, with nothing appended, for a NULL.
+    bool appendValueUtf8(int column, std::string& out) const;
     bool isNullAt(int row, int column) const;
     QString valueTextAt(int row, int column) const;
 

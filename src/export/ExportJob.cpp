@@ -95,13 +95,11 @@ WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress&
     for (int linha = 0; linha < total; ++linha) {
         const int columns = rows.columnCount();
         for (int coluna = 0; coluna < columns; ++coluna) {
-            if (rows.isNull(coluna)) {
-                writer.writeEmpty(coluna);
-            } else {
-                value.clear();
-                rows.appendValueUtf8(coluna, value);
+            value.clear();
+            if (rows.appendValueUtf8(coluna, value))
                 writer.writeText(coluna, value);
-            }
+            else
+                writer.writeEmpty(coluna);
             if (pacer.due())
                 progress.handleEvents();
         }
@@ -109,9 +107,6 @@ WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress&
         rows.next();
         progress.rowWritten(++contador);
     }
-    for (int coluna = 0; coluna < rows.columnCount(); ++coluna)
-        if (pacer.due())
-            progress.handleEvents();
     closeWhileHandlingEvents(writer, progress, pacing);
     return writer.commit();
 }

@@ -143,6 +143,13 @@ WorkbookSummary WorkbookWriter::commit()
     if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
         failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
     m_nativeTemporary.clear();
+    // The rename lasts through a power cut once the directory is on disk. Where a
+    // directory cannot be synced, the new file is in place all the same.
+    const int directory = ::open(m_nativeDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
     return m_summary;
 }
 

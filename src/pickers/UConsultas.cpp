@@ -88,7 +88,11 @@ void TFConsultas::FormShow()
 void TFConsultas::edt_pesquisarChange()
 {
     QString pattern = QStringLiteral("%") + text::trimControl(edt_pesquisar->text()) + QStringLiteral("%");
-    const QString literal = u'\'' + pattern.replace(u'\'', QStringLiteral("''")) + u'\'';
+    pattern.replace(u'\'', QStringLiteral("''"));
+    // On a server that reads backslashes as escapes, a typed \' would end the literal.
+    if (m_principal.FDConnection1.backslashEscapesInLiterals())
+        pattern.replace(u'\\', QStringLiteral("\\\\"));
+    const QString literal = u'\'' + pattern + u'\'';
     openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql where upper(nome) like ") + literal
              + QStringLiteral(" order by nome"));
 }
