@@ -81,8 +81,9 @@ TEST_F(WindowTest, EveryControlStartsAsTheWindowDescribesIt)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), c.parent);
         EXPECT_EQ(widget->pos(), c.geometry.topLeft());
-        if (c.geometry.width() >= 0)
+        if (c.geometry.width() >= 0) {
             EXPECT_EQ(widget->size(), c.geometry.size());
+        }
         EXPECT_EQ(widget->isEnabled(), c.enabled);
         EXPECT_EQ(widget->isHidden(), c.hidden);
         EXPECT_EQ(shownText(widget), c.text);
