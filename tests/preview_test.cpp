@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -161,4 +162,19 @@ TEST_F(PreviewTest, TheGridReadsFiftyRowsAtATimeAsTheUserScrolls)
     w->DBGrid1->scrollToBottom();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->q_consulta_visao_cliente.rowCount(), 100);
+}
+
+TEST_F(PreviewTest, ABlockThatCannotBeReadGoesToTheErrorBox)
+{
+    setQueryText("select g from generate_series(1, 120) g");
+    w->resize(1000, 651);
+    w->show();
+    w->bt_consultar->click();
+    ASSERT_TRUE(user.texts().isEmpty());
+    PQclear(PQexec(w->FDConnection1.handle(), "close all")); // the grid's cursor is gone
+    w->DBGrid1->scrollToBottom();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_TRUE(user.texts().front().contains("does not exist")) << user.texts().front().toStdString();
+    EXPECT_EQ(w->q_consulta_visao_cliente.rowCount(), 50);
 }

@@ -1,5 +1,7 @@
 #include "app/DataGrid.h"
 
+#include "app/Error.h"
+#include "app/Messages.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
 
@@ -38,6 +40,8 @@ void DataGrid::setResultSetModel(ResultSetModel* model)
             m_model->resultSet().setCurrentRow(current.row());
     });
     connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::showNewResult);
+    // Scrolling reads further blocks; a block that cannot be read goes to the error box.
+    connect(model, &ResultSetModel::fetchFailed, this, [](const QString& message) { showErrorBox(Error(message)); });
 }
 
 // After an open the first row is current, and the grid shows it selected. The columns

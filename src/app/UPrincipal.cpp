@@ -191,8 +191,6 @@ void TFPrinc::connectHandlers()
     connect(bt_selec_empresa, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_selec_empresaClick));
     connect(bt_exportar, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_exportarClick));
     connect(bt_abre_excel, &QToolButton::clicked, this, handler(this, &TFPrinc::bt_abre_excelClick));
-    connect(&DataSource1, &ResultSetModel::fetchFailed, this,
-            [](const QString& message) { showErrorBox(Error(message)); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFPrinc::sessionEnding);
 }
 

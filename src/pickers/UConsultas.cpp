@@ -63,8 +63,6 @@ TFConsultas::TFConsultas(TFPrinc& principal)
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
     connect(DBGrid1, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
-    connect(&DsConsultaBanco, &ResultSetModel::fetchFailed, this,
-            [](const QString& message) { showErrorBox(Error(message)); });
 }
 
 void TFConsultas::showEvent(QShowEvent* event)

@@ -36,8 +36,6 @@ TFEmpresa::TFEmpresa(TFPrinc& principal)
     connect(dbGriEmpresa, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFEmpresa::dbGriEmpresaDblClick));
     connect(dbGriEmpresa, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { dbGriEmpresaKeyPress(key); }); });
-    connect(&DSEmpresa, &ResultSetModel::fetchFailed, this,
-            [](const QString& message) { showErrorBox(Error(message)); });
 }
 
 void TFEmpresa::showEvent(QShowEvent* event)
