@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <csignal>
 #include <sys/resource.h>
 
 using namespace planivo;
@@ -162,22 +163,25 @@ TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
     ASSERT_FALSE(previous.isEmpty());
     w->bt_abre_excel->setEnabled(false); // to see that a failure leaves it alone
 
-    // No file can be created while the process is at its limit of open files (this
-    // holds for root as well, where directory permissions would not).
+    // No byte reaches a file while the process's file-size limit is 0 (this holds for
+    // root as well, where directory permissions would not). Writes then fail with
+    // EFBIG once SIGXFSZ, which would otherwise end the process, is ignored.
     rlimit original{};
-    getrlimit(RLIMIT_NOFILE, &original);
-    rlimit tight = original;
-    tight.rlim_cur = QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() - 1;
-    setrlimit(RLIMIT_NOFILE, &tight);
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit none = original;
+    none.rlim_cur = 0;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &none);
     w->bt_exportar->click();
     for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
         QTest::qWait(10);
-    setrlimit(RLIMIT_NOFILE, &original);
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
     EXPECT_TRUE(lastMessage().text.contains(exportPath())) << lastMessage().text.toStdString();
-    EXPECT_TRUE(lastMessage().text.contains("Too many open files")) << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.contains("File too large")) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().title, "Atenção");
     EXPECT_EQ(lastMessage().kind, 64);
     EXPECT_TRUE(w->bt_exportar->isEnabled());
