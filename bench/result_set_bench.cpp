@@ -3,6 +3,10 @@
 //
 //   libpq: PQexec of the text, then PQgetvalue of every cell (the client encoding is
 //          LATIN1, as on the program's connection, so both receive the same bytes).
+//   blocking: the calls that the all-rows open makes (prepare, describe, execute the
+//          unnamed statement), each blocking until the answer is in, as libpq's
+//          synchronous functions do; then PQgetvalue of every cell. Its open_s is what
+//          ours would take if it did not keep the event loop running while it waits.
 //   ours:  ResultSet (all rows) opened on the program's connection, then valueTextAt of
 //          every cell, as the grid and the program's other readers see them.
 //   utf8:  the same open, then appendValueUtf8 of every cell: the export's path.
@@ -37,6 +41,29 @@ void runLibpq(const bench::Options& options)
     const double before = bench::residentMiB();
     bench::Stopwatch clock;
     PGresult* result = PQexec(conn, bench::benchQuery(options).constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        bench::fail(PQresultErrorMessage(result));
+    const double openSeconds = clock.seconds();
+    const int rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    long long bytes = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            bytes += std::char_traits<char>::length(PQgetvalue(result, r, c));
+    report(options, openSeconds, clock.seconds(), before, rows, bytes);
+    PQclear(result);
+    PQfinish(conn);
+}
+
+void runBlocking(const bench::Options& options)
+{
+    PGconn* conn = bench::connectBare(options.port, "LATIN1");
+    PQclear(PQexec(conn, "SET DateStyle TO ISO"));
+    const double before = bench::residentMiB();
+    bench::Stopwatch clock;
+    PQclear(PQprepare(conn, "", bench::benchQuery(options).constData(), 0, nullptr));
+    PQclear(PQdescribePrepared(conn, ""));
+    PGresult* result = PQexecPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0);
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         bench::fail(PQresultErrorMessage(result));
     const double openSeconds = clock.seconds();
@@ -91,10 +118,12 @@ void runOurs(const bench::Options& options)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bench::Options options = bench::parseOptions(argc, argv, {"libpq", "ours", "utf8"});
+    const bench::Options options = bench::parseOptions(argc, argv, {"libpq", "blocking", "ours", "utf8"});
     try {
         if (options.mode == QLatin1String("libpq"))
             runLibpq(options);
+        else if (options.mode == QLatin1String("blocking"))
+            runBlocking(options);
         else
             runOurs(options);
     } catch (const planivo::Error& error) {

@@ -36,6 +36,9 @@ if ("result_set", "libpq") in runs and ("result_set", "ours") in runs:
         time = median("result_set", mode, "total_s") / median("result_set", "libpq", "total_s")
         memory = median("result_set", mode, "memory_mib") / median("result_set", "libpq", "memory_mib")
         print(f"  result set {mode} / libpq: time {time:.2f}x, memory {memory:.2f}x")
+if ("result_set", "blocking") in runs and ("result_set", "ours") in runs:
+    opening = median("result_set", "ours", "open_s") / median("result_set", "blocking", "open_s")
+    print(f"  result set all-rows open, waiting with the event loop / blocking: {opening:.3f}x")
 if ("export", "bare") in runs and ("export", "ours") in runs:
     write = median("export", "ours", "export_s") / median("export", "bare", "export_s")
     headroom = median("export", "ours", "peak_mib") - median("export", "bare", "result_mib")

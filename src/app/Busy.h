@@ -3,7 +3,8 @@
 namespace planivo {
 
 // What the data layer tells the user interface while a database call runs: the
-// window shows its database-wait pointer. The data layer knows only this interface.
+// window shows its database-wait pointer and takes no input but Esc and the close box.
+// The data layer knows only this interface.
 class BusyIndicator {
 public:
     virtual ~BusyIndicator() = default;
@@ -15,24 +16,26 @@ public:
     static void install(BusyIndicator* indicator);
 };
 
-// Marks one database call for as long as it lives.
+// Marks one database call for as long as it lives. Calls nest: an open that connects
+// first is one call to the user.
 class BusyScope {
 public:
-    BusyScope() : m_indicator(BusyIndicator::installed())
-    {
-        if (m_indicator)
-            m_indicator->callStarted();
-    }
-    ~BusyScope()
-    {
-        if (m_indicator)
-            m_indicator->callEnded();
-    }
+    BusyScope();
+    ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
     BusyIndicator* m_indicator;
 };
+
+// True while a database call runs (the event loop goes on meanwhile).
+bool databaseCallInProgress();
+// The user's cancel (Esc, or closing the window): the call in progress fails as
+// cancelled by the user. Does nothing when no call runs; the next call starts afresh.
+void cancelDatabaseCall();
+// How many times the call in progress was cancelled: a second Esc while the server has
+// not yet answered the first gives up waiting for it.
+int databaseCallCancels();
 
 } // namespace planivo

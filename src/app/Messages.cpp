@@ -18,6 +18,8 @@ MessageHandler& messageHandler()
     return handler;
 }
 
+bool g_messagesHeld = false;
+
 FileDialogHandler& fileDialogHandler()
 {
     static FileDialogHandler handler;
@@ -78,9 +80,16 @@ std::optional<FileDialogChoice> realFileDialog(const FileDialogRequest& request)
 
 int showMessage(const MessageRequest& request)
 {
+    if (g_messagesHeld)
+        return (request.kind & 0x0F) == 4 ? kButtonNo : kButtonOk;
     if (messageHandler())
         return messageHandler()(request);
     return realMessageBox(request);
+}
+
+void holdMessages(bool hold)
+{
+    g_messagesHeld = hold;
 }
 
 int showMessage(const QString& text, const QString& title, int kind)

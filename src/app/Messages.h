@@ -30,6 +30,11 @@ struct MessageRequest {
 int showMessage(const QString& text, const QString& title, int kind);
 int showMessage(const MessageRequest& request);
 
+// While windows close at the user's request after a cancelled database call, what is
+// left of the interrupted handler reports nothing: boxes are answered at once (OK, or No
+// to a question) instead of shown.
+void holdMessages(bool hold);
+
 // The default error box: the error's text by the error-box rule, the application title,
 // the error icon and OK.
 void showErrorBox(const Error& error);

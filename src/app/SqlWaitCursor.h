@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/Busy.h"
-
 #include <QCursor>
 #include <QObject>
 #include <QTimer>
@@ -11,13 +9,13 @@ namespace planivo {
 // Shows the database-wait pointer over every window while database calls run. The
 // normal pointer comes back 50 ms after the last call has ended, so that calls in quick
 // succession do not make the pointer flicker.
-class SqlWaitCursor : public QObject, public BusyIndicator {
+class SqlWaitCursor : public QObject {
 public:
     explicit SqlWaitCursor(QObject* parent = nullptr);
     ~SqlWaitCursor() override;
 
-    void callStarted() override;
-    void callEnded() override;
+    void callStarted();
+    void callEnded();
 
 private:
     void restorePointer();

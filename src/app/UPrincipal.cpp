@@ -1,6 +1,7 @@
 #include "app/UPrincipal.h"
 
 #include "app/DataGrid.h"
+#include "app/DatabaseWaitGuard.h"
 #include "app/DatePicker.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
@@ -234,18 +235,21 @@ bool TFPrinc::FormCloseQuery()
 
 void TFPrinc::closeEvent(QCloseEvent* event)
 {
-    if (m_closeConfirmed) {
-        event->accept();
-        return;
+    if (!m_closeConfirmed) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+        m_closeConfirmed = true;
     }
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    m_closeConfirmed = true;
     if (exportacao.running) {
         // The export unwinds first (its temporary file removed), then closes the window.
         exportacao.cancelRequested = true;
+        event->ignore();
+        return;
+    }
+    // A database call is cancelled and its handler unwinds before the window goes.
+    if (DatabaseWaitGuard::closeAfterDatabaseCall(this)) {
         event->ignore();
         return;
     }

@@ -1,6 +1,5 @@
-#include "app/Busy.h"
+#include "app/DatabaseWaitGuard.h"
 #include "app/Messages.h"
-#include "app/SqlWaitCursor.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "app/WindowStyle.h"
@@ -23,8 +22,8 @@ int main(int argc, char** argv)
         showMessage(MessageRequest{QStringLiteral("Style '%1' not found").arg(style), QStringLiteral("Error"),
                                    kOkError, QStringLiteral("&Close")});
 
-    SqlWaitCursor waitCursor;
-    BusyIndicator::install(&waitCursor);
+    DatabaseWaitGuard waitGuard;
+    BusyIndicator::install(&waitGuard);
     createWindows(kServerPort);
     FPrinc->show();
     const int result = app.exec();

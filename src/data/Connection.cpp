@@ -4,6 +4,7 @@
 #include "app/Error.h"
 #include "app/TextCodec.h"
 #include "data/ConnectionString.h"
+#include "data/ServerWait.h"
 
 #include <libpq-fe.h>
 
@@ -48,6 +49,8 @@ std::optional<QString> Connection::parameter(const QString& key) const
         return QStringLiteral("LATIN1");
     if (key.compare(QStringLiteral("DriverID"), Qt::CaseInsensitive) == 0)
         return m_driverId;
+    if (key.compare(QStringLiteral("LoginTimeout"), Qt::CaseInsensitive) == 0)
+        return QString::number(m_loginTimeout);
     if (m_definitionName.isEmpty())
         return std::nullopt;
     if (const ConnectionDefinition* definition = m_registry.find(m_definitionName))
@@ -62,11 +65,14 @@ void Connection::open()
     const QString conninfo = buildConnectionString(
         [this](const QString& key) { return parameter(key); });
     BusyScope busy;
-    PGconn* conn = PQconnectdb(text::toLatin1(conninfo).constData());
-    if (!conn)
-        throw Error(QStringLiteral("out of memory"));
+    PGconn* conn = connectWaiting(text::toLatin1(conninfo), std::chrono::seconds(m_loginTimeout));
     checkConnected(conn);
-    PQsetClientEncoding(conn, "LATIN1");
+    try {
+        PQclear(callWaiting(conn, [](PGconn* c) { return PQsendQuery(c, "SET client_encoding TO 'LATIN1'"); }));
+    } catch (const CancelledByUser&) {
+        PQfinish(conn);
+        throw;
+    }
     checkConnected(conn);
     m_conn = conn;
 }
@@ -77,6 +83,40 @@ void Connection::close()
         PQfinish(m_conn);
         m_conn = nullptr;
     }
+}
+
+PGresult* Connection::call(const std::function<int(PGconn*)>& send)
+{
+    BusyScope busy;
+    try {
+        return callWaiting(m_conn, send);
+    } catch (const CancelledByUser& cancelled) {
+        if (cancelled.connectionLost())
+            close();
+        throw;
+    }
+}
+
+PGresult* Connection::exec(const QByteArray& command)
+{
+    return call([&](PGconn* conn) {
+        return PQsendQueryParams(conn, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    });
+}
+
+PGresult* Connection::prepare(const QByteArray& text)
+{
+    return call([&](PGconn* conn) { return PQsendPrepare(conn, "", text.constData(), 0, nullptr); });
+}
+
+PGresult* Connection::describePrepared()
+{
+    return call([](PGconn* conn) { return PQsendDescribePrepared(conn, ""); });
+}
+
+PGresult* Connection::execPrepared()
+{
+    return call([](PGconn* conn) { return PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0); });
 }
 
 QString Connection::nextCursorName()
@@ -95,7 +135,7 @@ void Connection::ensureIsoDateStyle()
     const char* style = PQparameterStatus(m_conn, "DateStyle");
     if (style && qstrncmp(style, "ISO", 3) == 0)
         return;
-    PGresult* result = PQexec(m_conn, "SET DateStyle TO ISO");
+    PGresult* result = exec("SET DateStyle TO ISO");
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
     const QString message = ok ? QString() : connectionErrorText(m_conn);
     PQclear(result);

@@ -2,17 +2,23 @@
 
 #include "data/ConnectionDefinitions.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 namespace planivo {
 
-// The program's one connection to the server. It carries two parameters of its own,
-// CharacterSet=LATIN1 and DriverID=PG, and reads every other one from the definition it
-// points at. Text crosses it as Latin-1.
+// The program's one connection to the server. It carries parameters of its own,
+// CharacterSet=LATIN1, DriverID=PG and LoginTimeout (15 seconds), and reads every other
+// one from the definition it points at. Text crosses it as Latin-1. The program never
+// blocks on it: connecting and every statement wait for the server with the event loop
+// running, and the user can cancel them (ServerWait.h).
 class Connection {
 public:
     explicit Connection(const ConnectionDefinitions& registry);
@@ -25,6 +31,9 @@ public:
     // An own parameter, else the definition's (trimmed); keys match without regard to case.
     std::optional<QString> parameter(const QString& key) const;
 
+    // A connection attempt that gets no answer gives up after this many seconds.
+    void setLoginTimeout(int seconds) { m_loginTimeout = seconds; }
+
     // Connects with the parameters held now. Throws planivo::Error with the client
     // library's message; the connection then stays closed.
     void open();
@@ -33,6 +42,16 @@ public:
     bool isOpen() const { return m_conn != nullptr; }
 
     PGconn* handle() const { return m_conn; }
+
+    // The statements that the result sets send, as PQexecParams (no parameters),
+    // PQprepare, PQdescribePrepared and PQexecPrepared of the unnamed statement do. Each
+    // returns the last result, or null with the reason in the connection's error text;
+    // throws CancelledByUser when the user cancels it, and is then closed if the server
+    // did not let go of the statement.
+    PGresult* exec(const QByteArray& command);
+    PGresult* prepare(const QByteArray& text);
+    PGresult* describePrepared();
+    PGresult* execPrepared();
     // Cursor names are unique within the connection: "1STM", "2STM", ...
     QString nextCursorName();
     // Value texts read dates in ISO form; puts the session back to it if it was changed.
@@ -42,9 +61,12 @@ public:
     bool backslashEscapesInLiterals() const;
 
 private:
+    PGresult* call(const std::function<int(PGconn*)>& send);
+
     const ConnectionDefinitions& m_registry;
     QString m_definitionName;
     QString m_driverId = QStringLiteral("PG");
+    int m_loginTimeout = 15;
     PGconn* m_conn = nullptr;
     int m_cursorCount = 0;
 };

@@ -25,10 +25,9 @@ private:
 
 using ResultHandle = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-ResultHandle run(PGconn* conn, const QByteArray& command)
+ResultHandle run(Connection& connection, const QByteArray& command)
 {
-    return ResultHandle(PQexecParams(conn, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0),
-                        &PQclear);
+    return ResultHandle(connection.exec(command), &PQclear);
 }
 
 // Throws the server's message unless the result has the status expected.
@@ -78,6 +77,7 @@ void ResultSet::open()
     if (m_open)
         return;
     ChangeNotice notice(*this);
+    BusyScope busy;
     if (!m_connection.isOpen())
         m_connection.open();
     const sql::RewrittenSql rewritten = sql::rewrite(sql());
@@ -102,9 +102,8 @@ void ResultSet::open()
 void ResultSet::openRows(const QByteArray& text)
 {
     const QString cursor = m_connection.nextCursorName();
-    BusyScope busy;
     const ResultHandle declared =
-        run(m_connection.handle(), "DECLARE " + quotedName(cursor) + " CURSOR WITH HOLD FOR " + text);
+        run(m_connection, "DECLARE " + quotedName(cursor) + " CURSOR WITH HOLD FOR " + text);
     check(m_connection.handle(), declared, PGRES_COMMAND_OK);
     m_cursor = cursor;
     m_exhausted = false;
@@ -118,28 +117,30 @@ void ResultSet::openRows(const QByteArray& text)
 void ResultSet::readWhole(const QByteArray& text)
 {
     PGconn* conn = m_connection.handle();
-    BusyScope busy;
-    check(conn, ResultHandle(PQprepare(conn, "", text.constData(), 0, nullptr), &PQclear), PGRES_COMMAND_OK);
-    const ResultHandle described(PQdescribePrepared(conn, ""), &PQclear);
+    check(conn, ResultHandle(m_connection.prepare(text), &PQclear), PGRES_COMMAND_OK);
+    const ResultHandle described(m_connection.describePrepared(), &PQclear);
     check(conn, described, PGRES_COMMAND_OK);
     if (PQnfields(described.get()) == 0)
         throwNoResultSet();
-    ResultHandle rows(PQexecPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0), &PQclear);
+    ResultHandle rows(m_connection.execPrepared(), &PQclear);
     check(conn, rows, PGRES_TUPLES_OK);
     appendBlock(rows.release());
+}
+
+bool ResultSet::canFetchMore() const
+{
+    return moreBlocks() && !databaseCallInProgress();
 }
 
 void ResultSet::fetchMore()
 {
     if (m_cursor.isEmpty() || m_exhausted)
         return;
+    BusyScope busy;
     ResultHandle block(nullptr, &PQclear);
-    {
-        BusyScope busy;
-        block = run(m_connection.handle(),
-                    "FETCH FORWARD " + QByteArray::number(kBlockSize) + " FROM " + quotedName(m_cursor));
-    }
     try {
+        block = run(m_connection,
+                    "FETCH FORWARD " + QByteArray::number(kBlockSize) + " FROM " + quotedName(m_cursor));
         check(m_connection.handle(), block, PGRES_TUPLES_OK);
     } catch (const Error&) {
         m_exhausted = true; // a failed block is not asked for again at every scroll
@@ -194,8 +195,11 @@ void ResultSet::close()
 void ResultSet::release()
 {
     if (!m_cursor.isEmpty() && m_connection.isOpen()) {
-        BusyScope busy;
-        run(m_connection.handle(), "CLOSE " + quotedName(m_cursor));
+        try {
+            run(m_connection, "CLOSE " + quotedName(m_cursor));
+        } catch (const Error&) {
+            // Cancelled: the cursor goes with the connection at the latest.
+        }
     }
     m_cursor.clear();
     m_exhausted = true;
@@ -231,7 +235,7 @@ void ResultSet::next()
 {
     if (m_current < 0)
         return;
-    if (m_current + 1 >= m_rowCount && canFetchMore())
+    if (m_current + 1 >= m_rowCount && moreBlocks())
         fetchMore();
     if (m_current + 1 < m_rowCount)
         ++m_current;

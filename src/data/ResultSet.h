@@ -65,7 +65,9 @@ public:
     bool isNullAt(int row, int column) const;
     QString valueTextAt(int row, int column) const;
 
-    bool canFetchMore() const { return m_open && !m_cursor.isEmpty() && !m_exhausted; }
+    // False while another database call runs: a view repainting during a wait must not
+    // start a second statement on the connection.
+    bool canFetchMore() const;
     // Reads the next block; throws planivo::Error on failure.
     void fetchMore();
 
@@ -86,6 +88,7 @@ private:
         int row;
     };
 
+    bool moreBlocks() const { return m_open && !m_cursor.isEmpty() && !m_exhausted; }
     void openRows(const QByteArray& text);
     void readWhole(const QByteArray& text);
     void appendBlock(PGresult* block);

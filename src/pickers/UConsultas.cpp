@@ -1,6 +1,7 @@
 #include "pickers/UConsultas.h"
 
 #include "app/DataGrid.h"
+#include "app/DatabaseWaitGuard.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
 #include "app/QueryMemo.h"
@@ -10,6 +11,7 @@
 #include "app/Hints.h"
 
 #include <QGroupBox>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -63,6 +65,17 @@ TFConsultas::TFConsultas(TFPrinc& principal)
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
     connect(DBGrid1, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
+}
+
+// The close box during the list's query cancels it; the picker closes once the show
+// handler has ended.
+void TFConsultas::closeEvent(QCloseEvent* event)
+{
+    if (DatabaseWaitGuard::closeAfterDatabaseCall(this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFConsultas::showEvent(QShowEvent* event)

@@ -1,11 +1,13 @@
 #include "pickers/UEmpresas.h"
 
 #include "app/DataGrid.h"
+#include "app/DatabaseWaitGuard.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
 #include "app/UPrincipal.h"
 #include "app/Hints.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -36,6 +38,17 @@ TFEmpresa::TFEmpresa(TFPrinc& principal)
     connect(dbGriEmpresa, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFEmpresa::dbGriEmpresaDblClick));
     connect(dbGriEmpresa, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { dbGriEmpresaKeyPress(key); }); });
+}
+
+// The close box during the list's query cancels it; the picker closes once the show
+// handler has ended.
+void TFEmpresa::closeEvent(QCloseEvent* event)
+{
+    if (DatabaseWaitGuard::closeAfterDatabaseCall(this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFEmpresa::showEvent(QShowEvent* event)

@@ -63,6 +63,7 @@ void WindowTest::SetUp()
 {
     QFile::remove(executableDir() + "Config.ini");
     QFile::remove(executableDir() + "Exporta_Quorvi.xlsx");
+    BusyIndicator::install(&guard);
     createWindows(testdb::port());
     w = FPrinc;
 }
@@ -70,6 +71,7 @@ void WindowTest::SetUp()
 void WindowTest::TearDown()
 {
     destroyWindows();
+    BusyIndicator::install(nullptr);
     w = nullptr;
 }
 

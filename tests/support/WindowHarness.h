@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DatabaseWaitGuard.h"
 #include "app/Messages.h"
 
 #include <QString>
@@ -56,5 +57,7 @@ protected:
     static QString executableDir();
 
     ScriptedUser user;
+    // Database calls keep the windows' input off and answer Esc, as in the program.
+    planivo::DatabaseWaitGuard guard;
     planivo::TFPrinc* w = nullptr;
 };

@@ -1,0 +1,179 @@
+#include "data/ServerWait.h"
+
+#include "app/Busy.h"
+#include "data/Connection.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <libpq-fe.h>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace planivo {
+
+namespace {
+
+// How long a cancelled statement may take to end before the connection is given up.
+constexpr std::chrono::seconds kCancelGrace{2};
+
+// Asks the server to stop the running statement. PQcancel opens a connection of its own
+// and blocks until the server has taken the request, so it runs on a thread of its own:
+// a silent server must not freeze the window here either.
+void sendCancel(PGconn* conn)
+{
+    PGcancel* cancel = PQgetCancel(conn);
+    if (!cancel)
+        return;
+    std::thread([cancel] {
+        char reason[256];
+        PQcancel(cancel, reason, int(sizeof reason));
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+// libpq's own words when connect_timeout ends an attempt, after whatever it said about
+// the addresses tried before.
+QString timeoutText(PGconn* conn)
+{
+    const QString host = QString::fromLatin1(PQhost(conn));
+    const QString address = QString::fromLatin1(PQhostaddr(conn));
+    const QString port = QString::fromLatin1(PQport(conn));
+    QString where;
+    if (host.startsWith(u'/'))
+        where = QStringLiteral("connection to server on socket \"%1/.s.PGSQL.%2\" failed: ").arg(host, port);
+    else if (!address.isEmpty() && address != host)
+        where = QStringLiteral("connection to server at \"%1\" (%2), port %3 failed: ").arg(host, address, port);
+    else
+        where = QStringLiteral("connection to server at \"%1\", port %2 failed: ").arg(host, port);
+    return connectionErrorText(conn) + where + QStringLiteral("timeout expired\n");
+}
+
+} // namespace
+
+QString cancelledByUserText()
+{
+    return QStringLiteral("Operação cancelada pelo usuário.");
+}
+
+WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int cancelsSeen)
+{
+    bool ready = false;
+    std::optional<QSocketNotifier> readable;
+    std::optional<QSocketNotifier> writable;
+    if (events & SocketReadable)
+        readable.emplace(qintptr(socket), QSocketNotifier::Read);
+    if (events & SocketWritable)
+        writable.emplace(qintptr(socket), QSocketNotifier::Write);
+    for (std::optional<QSocketNotifier>* notifier : {&readable, &writable})
+        if (*notifier)
+            QObject::connect(&**notifier, &QSocketNotifier::activated, [&ready, notifier] {
+                ready = true;
+                (*notifier)->setEnabled(false);
+            });
+    // Only wakes the loop when the deadline comes.
+    QTimer alarm;
+    if (!deadline.isForever()) {
+        alarm.setSingleShot(true);
+        alarm.start(int(std::max<qint64>(0, deadline.remainingTime())));
+    }
+    for (;;) {
+        if (databaseCallCancels() > cancelsSeen)
+            return WaitOutcome::Cancelled;
+        if (ready)
+            return WaitOutcome::Ready;
+        if (deadline.hasExpired())
+            return WaitOutcome::TimedOut;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit)
+{
+    PGconn* conn = PQconnectStart(conninfo.constData());
+    if (!conn)
+        throw Error(QStringLiteral("out of memory"));
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    const QDeadlineTimer deadline = limit.count() > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        const int events = polling == PGRES_POLLING_READING ? SocketReadable : SocketWritable;
+        switch (waitForSocket(PQsocket(conn), events, deadline)) {
+        case WaitOutcome::Ready:
+            polling = PQconnectPoll(conn);
+            break;
+        case WaitOutcome::Cancelled:
+            PQfinish(conn);
+            throw CancelledByUser(false);
+        case WaitOutcome::TimedOut: {
+            const QString message = timeoutText(conn);
+            PQfinish(conn);
+            throw Error(message);
+        }
+        }
+    }
+    if (polling == PGRES_POLLING_OK)
+        PQsetnonblocking(conn, 1);
+    return conn;
+}
+
+PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
+{
+    if (databaseCallCancels() > 0)
+        throw CancelledByUser(false); // a cancelled call sends nothing more
+    if (!send(conn))
+        return nullptr;
+    int cancelsSeen = 0;
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    const auto wait = [&](int events) {
+        switch (waitForSocket(PQsocket(conn), events, deadline, cancelsSeen)) {
+        case WaitOutcome::Ready:
+            return;
+        case WaitOutcome::Cancelled:
+            if (cancelsSeen == 0) {
+                sendCancel(conn);
+                cancelsSeen = databaseCallCancels();
+                deadline = QDeadlineTimer(kCancelGrace);
+                return;
+            }
+            break;
+        case WaitOutcome::TimedOut:
+            break;
+        }
+        throw CancelledByUser(true);
+    };
+
+    for (;;) {
+        const int flushed = PQflush(conn);
+        if (flushed == 0)
+            break;
+        if (flushed < 0)
+            return nullptr;
+        wait(SocketReadable | SocketWritable);
+        if (!PQconsumeInput(conn))
+            return nullptr;
+    }
+    std::unique_ptr<PGresult, decltype(&PQclear)> last(nullptr, &PQclear);
+    for (;;) {
+        while (PQisBusy(conn)) {
+            wait(SocketReadable);
+            if (!PQconsumeInput(conn))
+                break; // the connection is gone: the next result says so
+        }
+        PGresult* result = PQgetResult(conn);
+        if (!result)
+            break;
+        last.reset(result);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH
+            || PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    if (cancelsSeen > 0)
+        throw CancelledByUser(false);
+    return last.release();
+}
+
+} // namespace planivo

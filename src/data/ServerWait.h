@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/Error.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
+
+namespace planivo {
+
+// Waiting for the server without freezing the program: every wait runs the event loop
+// until the connection's socket is ready, so the windows go on repainting. What input
+// reaches them meanwhile is the user interface's business (Busy.h); a cancel from it ends
+// the wait.
+
+// The failure of every database call that the user cancelled.
+QString cancelledByUserText();
+
+class CancelledByUser : public Error {
+public:
+    // connectionLost: the server did not answer the cancel in time, so the connection
+    // is in an unknown state and has to be closed.
+    explicit CancelledByUser(bool connectionLost) : Error(cancelledByUserText()), m_connectionLost(connectionLost) {}
+    bool connectionLost() const { return m_connectionLost; }
+
+private:
+    bool m_connectionLost;
+};
+
+enum SocketEvent { SocketReadable = 1, SocketWritable = 2 };
+enum class WaitOutcome { Ready, Cancelled, TimedOut };
+
+// Runs the event loop until the socket has one of the events asked for, the deadline
+// passes, or the database call has been cancelled more than `cancelsSeen` times.
+WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int cancelsSeen = 0);
+
+// Connects through libpq's non-blocking calls. An attempt that has not finished after
+// `limit` (none when zero) fails the way libpq words a connect_timeout; a cancel
+// abandons it (CancelledByUser). Otherwise returns the handle, connected or not, for the
+// caller to judge by PQstatus.
+PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit);
+
+// Sends one command through `send` (a PQsend... call) and waits for its results. Returns
+// the last result, as PQexec does, or null with the reason in the connection's error
+// text. A cancel asks the server to stop (PQcancel) and then fails with CancelledByUser;
+// when the server does not answer that within a grace time, or the user cancels again,
+// the call gives up on the connection.
+PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send);
+
+} // namespace planivo
