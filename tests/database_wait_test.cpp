@@ -203,6 +203,7 @@ TEST_F(DatabaseWaitTest, ClicksAndKeysDuringAWaitReachNothing)
     EXPECT_EQ(w->DBGrid1->model()->index(0, 1).data().toString(), "feito");
 
     // After the wait the window takes input again.
+    setQueryText("select 1");
     QTest::mouseClick(w->bt_consultar, Qt::LeftButton);
     EXPECT_EQ(previews, 2);
 }

@@ -33,21 +33,10 @@ void sendCancel(PGconn* conn)
     }).detach();
 }
 
-// libpq's own words when connect_timeout ends an attempt, after whatever it said about
-// the addresses tried before.
+// What libpq's own connect_timeout adds to the text of the address being tried.
 QString timeoutText(PGconn* conn)
 {
-    const QString host = QString::fromLatin1(PQhost(conn));
-    const QString address = QString::fromLatin1(PQhostaddr(conn));
-    const QString port = QString::fromLatin1(PQport(conn));
-    QString where;
-    if (host.startsWith(u'/'))
-        where = QStringLiteral("connection to server on socket \"%1/.s.PGSQL.%2\" failed: ").arg(host, port);
-    else if (!address.isEmpty() && address != host)
-        where = QStringLiteral("connection to server at \"%1\" (%2), port %3 failed: ").arg(host, address, port);
-    else
-        where = QStringLiteral("connection to server at \"%1\", port %2 failed: ").arg(host, port);
-    return connectionErrorText(conn) + where + QStringLiteral("timeout expired\n");
+    return connectionErrorText(conn) + QStringLiteral("timeout expired\n");
 }
 
 } // namespace
