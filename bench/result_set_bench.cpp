@@ -19,6 +19,7 @@
 #include "data/ServerDefinition.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <libpq-fe.h>
 
 namespace {
@@ -35,12 +36,14 @@ void report(const bench::Options& options, double openSeconds, double totalSecon
         .print();
 }
 
-void runLibpq(const bench::Options& options)
+// Opens the text on a bare connection with `open`, then reads every cell with PQgetvalue.
+void runBare(const bench::Options& options, const std::function<PGresult*(PGconn*, const QByteArray&)>& open)
 {
     PGconn* conn = bench::connectBare(options.port, "LATIN1");
+    PQclear(PQexec(conn, "SET DateStyle TO ISO"));
     const double before = bench::residentMiB();
     bench::Stopwatch clock;
-    PGresult* result = PQexec(conn, bench::benchQuery(options).constData());
+    PGresult* result = open(conn, bench::benchQuery(options));
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         bench::fail(PQresultErrorMessage(result));
     const double openSeconds = clock.seconds();
@@ -55,27 +58,16 @@ void runLibpq(const bench::Options& options)
     PQfinish(conn);
 }
 
-void runBlocking(const bench::Options& options)
+PGresult* openWithExec(PGconn* conn, const QByteArray& text)
 {
-    PGconn* conn = bench::connectBare(options.port, "LATIN1");
-    PQclear(PQexec(conn, "SET DateStyle TO ISO"));
-    const double before = bench::residentMiB();
-    bench::Stopwatch clock;
-    PQclear(PQprepare(conn, "", bench::benchQuery(options).constData(), 0, nullptr));
+    return PQexec(conn, text.constData());
+}
+
+PGresult* openPreparedBlocking(PGconn* conn, const QByteArray& text)
+{
+    PQclear(PQprepare(conn, "", text.constData(), 0, nullptr));
     PQclear(PQdescribePrepared(conn, ""));
-    PGresult* result = PQexecPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK)
-        bench::fail(PQresultErrorMessage(result));
-    const double openSeconds = clock.seconds();
-    const int rows = PQntuples(result);
-    const int columns = PQnfields(result);
-    long long bytes = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            bytes += std::char_traits<char>::length(PQgetvalue(result, r, c));
-    report(options, openSeconds, clock.seconds(), before, rows, bytes);
-    PQclear(result);
-    PQfinish(conn);
+    return PQexecPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0);
 }
 
 void runOurs(const bench::Options& options)
@@ -121,9 +113,9 @@ int main(int argc, char** argv)
     const bench::Options options = bench::parseOptions(argc, argv, {"libpq", "blocking", "ours", "utf8"});
     try {
         if (options.mode == QLatin1String("libpq"))
-            runLibpq(options);
+            runBare(options, openWithExec);
         else if (options.mode == QLatin1String("blocking"))
-            runBlocking(options);
+            runBare(options, openPreparedBlocking);
         else
             runOurs(options);
     } catch (const planivo::Error& error) {

@@ -1,3 +1,4 @@
+#include "app/Busy.h"
 #include "app/DataGrid.h"
 #include "app/DatePicker.h"
 #include "app/QueryMemo.h"
@@ -44,16 +45,23 @@ protected:
         )"));
     }
 
-    // Runs `inside` while the modal picker shows, after its show handler.
+    // Runs `inside` while the modal picker shows, after its show handler. The event loop
+    // runs while the handler waits for the server, so the timer waits for the handler's
+    // database calls to end.
     void whileShowing(QDialog* picker, QPushButton* opener, const std::function<void()>& inside)
     {
         bool ran = false;
-        QTimer::singleShot(0, picker, [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, picker, [&] {
+            if (databaseCallInProgress())
+                return;
+            poll.stop();
             ran = true;
             inside();
             if (picker->isVisible())
                 picker->reject();
         });
+        poll.start(0);
         opener->click();
         EXPECT_TRUE(ran) << "the picker did not open";
     }
