@@ -61,12 +61,10 @@ WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int c
                 ready = true;
                 (*notifier)->setEnabled(false);
             });
-    // Only wakes the loop when the deadline comes.
+    // Only wakes the loop when the deadline comes; armed again should it ring early.
     QTimer alarm;
-    if (!deadline.isForever()) {
-        alarm.setSingleShot(true);
-        alarm.start(int(std::max<qint64>(0, deadline.remainingTime())));
-    }
+    alarm.setSingleShot(true);
+    alarm.setTimerType(Qt::PreciseTimer);
     for (;;) {
         if (databaseCallCancels() > cancelsSeen)
             return WaitOutcome::Cancelled;
@@ -74,6 +72,8 @@ WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int c
             return WaitOutcome::Ready;
         if (deadline.hasExpired())
             return WaitOutcome::TimedOut;
+        if (!deadline.isForever() && !alarm.isActive())
+            alarm.start(int(std::max<qint64>(1, deadline.remainingTime())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
