@@ -152,5 +152,4 @@ build_windows_dependencies() {
   build_cached "$(pq_prefix)" build_libpq
   build_cached "$(xlsx_prefix)" build_xlsxwriter
   build_cached "$(gtest_prefix)" build_gtest
-
 }
