@@ -49,7 +49,7 @@ unpack_source() {
     rm -rf "$dir"
     mkdir -p "$WINDOWS_CACHE/src/download"
     (cd "$WINDOWS_CACHE/src/download" && apt-get source --download-only "$source=$version") >&2
-    dpkg-source -x "$WINDOWS_CACHE/src/download/${source}_${version#*:}.dsc" "$dir" >&2
+    dpkg-source --no-copy -x "$WINDOWS_CACHE/src/download/${source}_${version#*:}.dsc" "$dir" >&2
     touch "$dir/.unpacked"
   fi
   printf '%s' "$dir"
