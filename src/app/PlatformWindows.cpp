@@ -33,6 +33,31 @@ QString lastReason() { return systemReason(GetLastError()); }
 
 } // namespace
 
+QString executableDirectory()
+{
+    QString dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('\\');
+    return dir;
+}
+
+// Qt's "System" converter is the ANSI code page on Windows (MultiByteToWideChar with
+// CP_ACP), with the system's own look-alikes for characters the code page lacks.
+QString fromAnsiCodePage(const char* data, qsizetype size)
+{
+    return QStringDecoder(QStringConverter::System).decode(QByteArrayView(data, size));
+}
+
+QByteArray toAnsiCodePage(const QString& s)
+{
+    return QStringEncoder(QStringConverter::System).encode(s);
+}
+
+void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out)
+{
+    out += fromAnsiCodePage(data, qsizetype(size)).toStdString();
+}
+
 qint64 coarseMonotonicNanoseconds()
 {
     // Ticks every 10 to 16 ms and costs about as little as reading memory.
