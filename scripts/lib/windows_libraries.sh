@@ -127,24 +127,20 @@ build_libpq() {
   cp "$work/src/include/pg_config_ext.h" "$source/src/include/postgres_ext.h" "$prefix/include/"
 }
 
-# A static libxlsxwriter with its bundled minizip and the MinGW zlib (zlib1.dll).
-build_xlsxwriter() {
-  local prefix=$1 work=$2 log=$3 source
-  source=$(unpack_source "$XLSX_SOURCE" "$XLSX_VERSION")
-  logged "$log" windows_cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=Release \
+# A static library with a CMake build of its own: cmake_library <source> <version> <prefix> <work> <log>
+cmake_library() {
+  local source=$1 version=$2 prefix=$3 work=$4 log=$5 dir
+  dir=$(unpack_source "$source" "$version")
+  logged "$log" windows_cmake -S "$dir" -B "$work" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
   logged "$log" nice -n 10 cmake --build "$work" -j2
   logged "$log" cmake --install "$work"
 }
 
-build_gtest() {
-  local prefix=$1 work=$2 log=$3 source
-  source=$(unpack_source "$GTEST_SOURCE" "$GTEST_VERSION")
-  logged "$log" windows_cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
-  logged "$log" nice -n 10 cmake --build "$work" -j2
-  logged "$log" cmake --install "$work"
-}
+# libxlsxwriter with its bundled minizip and the MinGW zlib (zlib1.dll).
+build_xlsxwriter() { cmake_library "$XLSX_SOURCE" "$XLSX_VERSION" "$@"; }
+
+build_gtest() { cmake_library "$GTEST_SOURCE" "$GTEST_VERSION" "$@"; }
 
 build_windows_dependencies() {
   ensure_deb_src

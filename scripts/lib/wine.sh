@@ -9,16 +9,17 @@ export WINEDEBUG=-all
 
 # Starts Xvfb on a free display number and exports DISPLAY; sets xvfb_pid.
 start_virtual_display() {
-  local dir=$1 n
+  local dir=$1 display
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for n in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     [[ -s $dir/display ]] && break
     kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$dir/xvfb.log")"
     sleep 0.1
   done
   [[ -s $dir/display ]] || die "Xvfb gave no display number"
-  export DISPLAY=:$(head -n 1 "$dir/display")
+  display=$(head -n 1 "$dir/display")
+  export DISPLAY=:$display
 }
 
 # The Wine prefix is made once (about a minute) and kept with the cached libraries.
