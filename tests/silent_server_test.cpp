@@ -1,0 +1,120 @@
+// A server that does not answer holds the user no longer than the login time-out, or than
+// an Esc and the grace time the server gets to let go of a statement.
+#include "support/DatabaseWaitFixture.h"
+#include "support/QtPrint.h"
+#include "support/TestDatabase.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace planivo;
+
+namespace {
+
+// A local port that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() { EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost)); }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+// Stands between the program and the test server; once told to, it passes nothing on
+// any more, as a server (or a network) that has gone silent.
+class SilencingProxy {
+public:
+    SilencingProxy()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, quint16(testdb::port()));
+                const auto pass = [this](QTcpSocket* from, QTcpSocket* to) {
+                    if (!m_silent)
+                        to->write(from->readAll());
+                };
+                QObject::connect(client, &QTcpSocket::readyRead, client, [=] { pass(client, upstream); });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [=] { pass(upstream, client); });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+    void setSilent(bool silent) { m_silent = silent; }
+
+private:
+    QTcpServer m_server;
+    bool m_silent = false;
+};
+
+} // namespace
+
+TEST_F(DatabaseWaitTest, ASilentServerFailsAfterTheLoginTimeOutOrAtEsc)
+{
+    EXPECT_EQ(w->FDConnection1.parameter("LoginTimeout"), QString("15"));
+    SilentServer silent;
+    useServerPort(silent.port());
+    const QString lead = QString::fromUtf8("Sem conexão com o servidor \r\n\r\n");
+    const auto attempt = [this] {
+        user.clear();
+        w->edt_ip->setText("127.0.0.1");
+        QElapsedTimer clock;
+        clock.start();
+        w->bt_conectar->click();
+        return clock.elapsed();
+    };
+
+    w->FDConnection1.setLoginTimeout(1);
+    const qint64 timedOut = attempt();
+    EXPECT_GE(timedOut, 1000);
+    EXPECT_LT(timedOut, 3000);
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].text, lead + QString("connection to server at \"127.0.0.1\", port %1 failed: "
+                                                      "timeout expired\n").arg(silent.port()));
+    EXPECT_EQ(w->Lon->text(), QString::fromUtf8("Sem Conexão"));
+    EXPECT_TRUE(w->bt_conectar->isEnabled());
+
+    w->FDConnection1.setLoginTimeout(15);
+    pressEscAfter(200);
+    const qint64 abandoned = attempt();
+    EXPECT_LT(abandoned, 2000);
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].text, lead + cancelled);
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+    EXPECT_TRUE(w->bt_conectar->isEnabled());
+}
+
+TEST_F(DatabaseWaitTest, AServerThatStopsAnsweringIsGivenUpAfterEsc)
+{
+    SilencingProxy proxy;
+    useServerPort(proxy.port());
+    connectToServer();
+    struct Case { int escapes; qint64 atLeastMs; qint64 underMs; };
+    // One Esc waits a grace time for the server to let go of the statement; a second
+    // one gives up at once.
+    for (const Case& c : {Case{1, 2000, 4000}, Case{2, 0, 1500}}) {
+        SCOPED_TRACE(c.escapes);
+        proxy.setSilent(true);
+        for (int i = 0; i < c.escapes; ++i)
+            pressEscAfter(300 + 300 * i);
+        const qint64 took = preview("select pg_sleep(5)");
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LT(took, c.underMs);
+        EXPECT_EQ(user.texts(), QStringList{cancelled});
+        EXPECT_FALSE(w->FDConnection1.isOpen()) << "a connection in an unknown state is closed";
+
+        // The next open connects again.
+        proxy.setSilent(false);
+        user.clear();
+        preview("select 'de novo' as valor");
+        EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+        EXPECT_EQ(gridFirstValue(), "de novo");
+        user.clear();
+    }
+}
