@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
@@ -111,6 +112,33 @@ TEST_F(ExportTest, OneRowAndThreeColumns)
         }
     }
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
+}
+
+// Whatever the user's locale, the file is one that both readers open, with the same
+// texts; the XML never carries a number with a decimal comma (column widths, margins).
+TEST_F(ExportTest, TwoIndependentReadersSeeTheSameTexts)
+{
+    preview("select 'São Paulo, SP'::text as cidade, 1234.5::numeric as valor, 0.25::float8 as taxa, "
+            "'007'::text as codigo, date '2024-03-01' as dia, repeat('ç', 23) as longo");
+    exportAndWait();
+    ASSERT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+
+    const QJsonObject workbook = readWorkbook(exportPath());
+    EXPECT_TRUE(workbook["comma_numbers"].toArray().isEmpty())
+        << QJsonDocument(workbook["comma_numbers"].toArray()).toJson().toStdString();
+    const QJsonArray sheets = workbook["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    QList<QStringList> byOpenpyxl;
+    for (const QJsonValue& row : rowsOf(sheets[0])) {
+        QStringList texts;
+        for (const QJsonValue& cell : row.toArray())
+            texts << cell["value"].toString();
+        byOpenpyxl << texts;
+    }
+    ASSERT_EQ(byOpenpyxl.size(), 2);
+    EXPECT_EQ(byOpenpyxl[1], (QStringList{"São Paulo, SP", "1234,5", "0,25", "007", "01/03/2024",
+                                          QString(23, QChar(0xE7))}));
+    EXPECT_EQ(readFirstSheetWithLibreOffice(exportPath()), byOpenpyxl);
 }
 
 TEST_F(ExportTest, RepeatedNamesAndASecondExportReplacingTheFirst)

@@ -1,5 +1,6 @@
 #include "app/UPrincipal.h"
 
+#include "app/Caption.h"
 #include "app/DataGrid.h"
 #include "app/DatePicker.h"
 #include "app/Fonts.h"
@@ -392,7 +393,7 @@ void TFPrinc::bt_carrega_sqlClick()
 {
     if (OpenDialog1.execute())
         memo_consulta->setText(readScriptFile(OpenDialog1.fileName()));
-    GroupBox2->setTitle(OpenDialog1.fileName());
+    setCaption(GroupBox2, OpenDialog1.fileName());
     calendar_ini->setEnabled(true);
     calendar_fim->setEnabled(true);
     bt_selec_empresa->setEnabled(true);
