@@ -5,7 +5,6 @@
 #include "support/WindowHarness.h"
 #include "support/WorkbookReader.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,25 +12,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace planivo;
 
 namespace {
-
-// Takes the desktop's place for file URLs.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
-};
 
 class ExportTest : public WindowTest {
 protected:
@@ -209,7 +202,7 @@ TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
     ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
     EXPECT_TRUE(lastMessage().text.contains(exportPath())) << lastMessage().text.toStdString();
-    EXPECT_TRUE(lastMessage().text.contains("File too large")) << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().title, "Atenção");
     EXPECT_EQ(lastMessage().kind, 64);
     EXPECT_TRUE(w->bt_exportar->isEnabled());
@@ -304,16 +297,47 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
                          ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
                          [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
 
-TEST_F(ExportTest, AbrirArquivoAsksTheDesktopToOpenTheWorkbook)
+// The desktop's launcher stands in as a script on PATH: one that opens, one that finds no
+// program for the file, and none at all.
+TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
     preview("select 1 as n");
     exportAndWait();
-    w->bt_abre_excel->click();
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0].toLocalFile(), exportPath());
+    const QString failure = QString::fromUtf8("Não foi possível abrir o arquivo \"%1\": ").arg(exportPath());
+    struct Case { const char* launcher; QString message; };
+    const Case cases[] = {
+        {"printf '%s' \"$1\" > \"${0%/*}/aberto\"", QString()},
+        {"exit 3", failure + "o programa xdg-open terminou com o código 3"},
+        {nullptr, failure + QString::fromUtf8("não foi possível executar o xdg-open: ")},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launcher ? c.launcher : "no launcher");
+        QTemporaryDir bin;
+        if (c.launcher) {
+            QFile script(bin.filePath("xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.launcher + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        user.clear();
+        w->bt_abre_excel->click();
+        qputenv("PATH", path);
+        // The window goes on while the desktop answers.
+        for (int i = 0; i < 500 && user.messages().empty() && !QFile::exists(bin.filePath("aberto")); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        if (c.message.isNull()) {
+            EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+            EXPECT_EQ(contentOf(bin.filePath("aberto")), QFile::encodeName(exportPath()));
+        } else {
+            ASSERT_EQ(user.messages().size(), 1u);
+            EXPECT_TRUE(lastMessage().text.startsWith(c.message)) << lastMessage().text.toStdString();
+            EXPECT_EQ(lastMessage().title, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(lastMessage().kind, 64);
+        }
+    }
 }
 
-#include "export_test.moc"

@@ -49,9 +49,8 @@ void appendUtf8(char16_t c, std::string& out)
     }
 }
 
-// The length of the UTF-8 sequence that starts at data[0] (2 to 4 bytes) and its code
-// point, or 0 when the bytes there do not form one: overlong forms, surrogates and code
-// points beyond U+10FFFF do not count.
+} // namespace
+
 int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codePoint)
 {
     const unsigned char lead = data[0];
@@ -87,7 +86,10 @@ int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codeP
     return length;
 }
 
-} // namespace
+char16_t cp1252Char(unsigned char byte)
+{
+    return decodeByte(byte);
+}
 
 QString fromUtf8OrCp1252(const char* data, qsizetype size)
 {

@@ -8,6 +8,7 @@
 #include "app/Hints.h"
 #include "app/Messages.h"
 #include "app/Pictures.h"
+#include "app/Platform.h"
 #include "app/QueryMemo.h"
 #include "app/Regional.h"
 #include "app/ScriptFile.h"
@@ -21,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QToolButton>
-#include <QUrl>
 
 namespace planivo {
 
@@ -429,7 +428,12 @@ void TFPrinc::bt_exportarClick()
 
 void TFPrinc::bt_abre_excelClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(exportPath()));
+    const QString path = exportPath();
+    // The desktop answers later; the window does not wait for it.
+    platform::openDocument(path, [path](const QString& reason) {
+        showMessage(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, reason),
+                    QStringLiteral("Atenção"), kOkInformation);
+    });
 }
 
 } // namespace planivo
