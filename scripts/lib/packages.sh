@@ -14,6 +14,50 @@ PLANIVO_DEMO_PACKAGES=(xdg-utils)
 
 PLANIVO_TEST_LOCALE=pt_BR.UTF-8
 
+# Installs the common packages and any given as arguments.
+ensure_packages() {
+  ensure_debian_packages "${PLANIVO_PACKAGES[@]}" "$@"
+}
+
+# Installs those of the given packages that are missing.
+ensure_debian_packages() {
+  local missing=() package
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
+      missing+=("$package")
+  done
+  if ((${#missing[@]} == 0)); then
+    say "all packages present"
+    return 0
+  fi
+  ((EUID == 0)) || command -v sudo >/dev/null ||
+    die "missing packages and no sudo; as root run: apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  say "installing: ${missing[*]}"
+  apt_as_root update
+  apt_as_root install -y --no-install-recommends "${missing[@]}"
+}
+
+# apt-get as root. Others may be installing at the same moment: a busy lock is waited for.
+apt_as_root() {
+  local as_root=() attempt log status
+  ((EUID == 0)) || as_root=(sudo)
+  log=$(mktemp)
+  for attempt in $(seq 1 60); do
+    status=0
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=600 "$@" 2> >(tee "$log" >&2) || status=$?
+    wait
+    if ((status == 0)) || ! grep -qi 'lock' "$log"; then
+      rm -f "$log"
+      return "$status"
+    fi
+    say "apt is busy, trying again ($attempt)"
+    sleep 10
+  done
+  rm -f "$log"
+  return 1
+}
+
 # Runs "$@" as root: directly when we are root, else through sudo.
 as_root() {
   if ((EUID == 0)); then
@@ -22,22 +66,6 @@ as_root() {
     command -v sudo >/dev/null || die "not root and no sudo; as root run: $*"
     sudo "$@"
   fi
-}
-
-# Installs the common packages and any given as arguments.
-ensure_packages() {
-  local missing=() package
-  for package in "${PLANIVO_PACKAGES[@]}" "$@"; do
-    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-      missing+=("$package")
-  done
-  if ((${#missing[@]} == 0)); then
-    say "all packages present"
-    return 0
-  fi
-  say "installing: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # Generates the tests' locale with Debian's locale-gen when glibc does not have it yet.

@@ -1,12 +1,14 @@
 #include "app/IniFile.h"
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "app/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <numeric>
 #include <vector>
 
 namespace planivo::ini {
@@ -17,8 +19,9 @@ namespace {
 constexpr qsizetype kMaxValueLength = 2047;
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The encodings a settings file comes in: told by its byte-order mark, Windows-1252 without one.
-enum class Encoding { Cp1252, Utf8, Utf16Le, Utf16Be };
+// The encodings a settings file comes in: told by its byte-order mark, the ANSI
+// code page without one.
+enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
 
 struct Mark {
     Encoding encoding;
@@ -34,7 +37,7 @@ const Mark kMarks[] = {
 // around an edit are copied, never decoded and encoded again.
 struct Content {
     QByteArray bytes;
-    Encoding encoding = Encoding::Cp1252;
+    Encoding encoding = Encoding::Ansi;
     QString text;
     // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
     std::vector<qsizetype> offsets{0};
@@ -44,8 +47,8 @@ struct Content {
     QByteArray encode(const QString& s) const
     {
         switch (encoding) {
-        case Encoding::Cp1252:
-            return text::toCp1252(s);
+        case Encoding::Ansi:
+            return platform::toAnsiCodePage(s);
         case Encoding::Utf8:
             return s.toUtf8();
         case Encoding::Utf16Le:
@@ -80,6 +83,14 @@ Content decode(QByteArray bytes)
             break;
         }
     }
+    if (c.encoding == Encoding::Ansi) {
+        // One byte per character.
+        c.text = platform::fromAnsiCodePage(bytes);
+        c.offsets.resize(size_t(bytes.size()) + 1);
+        std::iota(c.offsets.begin(), c.offsets.end(), qsizetype(0));
+        c.bytes = std::move(bytes);
+        return c;
+    }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const bool utf16 = c.encoding == Encoding::Utf16Le || c.encoding == Encoding::Utf16Be;
     qsizetype pos = c.offsets.back();
@@ -93,9 +104,9 @@ Content decode(QByteArray bytes)
             c.add(QString(QChar(unit)), pos);
             continue;
         }
-        // In a UTF-8 file, a byte that is not part of UTF-8 is read as Windows-1252.
+        // A byte that is not part of UTF-8 is read as Windows-1252, and kept as it was.
         char32_t codePoint = 0;
-        int length = c.encoding == Encoding::Utf8 ? text::utf8Sequence(data + pos, end - pos, codePoint) : 0;
+        int length = text::utf8Sequence(data + pos, end - pos, codePoint);
         if (length == 0) {
             codePoint = text::cp1252Char(data[pos]);
             length = 1;

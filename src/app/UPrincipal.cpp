@@ -204,7 +204,7 @@ void TFPrinc::setLabelText(QLabel* label, const QString& text)
 
 void TFPrinc::FormCreate()
 {
-    edt_ip->setText(text::fromCp1252(LeIni(QString(), QStringLiteral("IP_Servidor"))));
+    edt_ip->setText(platform::fromAnsiCodePage(LeIni(QString(), QStringLiteral("IP_Servidor"))));
 }
 
 void TFPrinc::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 // The workbook as an independent reader (openpyxl, through support/dump_workbook.py)
 // sees it: "sheets", one JSON object per sheet, and "comma_numbers", the XML attributes
