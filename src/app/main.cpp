@@ -1,5 +1,6 @@
 #include "app/DatabaseWaitGuard.h"
 #include "app/Messages.h"
+#include "app/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "app/WindowStyle.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    prepareApplication();
     applicationTitle();
 
     const QString style = QStringLiteral("Windows10");

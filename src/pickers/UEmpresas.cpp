@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace planivo {
@@ -54,7 +55,10 @@ void TFEmpresa::closeEvent(QCloseEvent* event)
 void TFEmpresa::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    guarded([this] { FormShow(); });
+    // A window restored from the task bar is shown again by the window system: that is
+    // not a new showing.
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
 }
 
 void TFEmpresa::FormShow()
