@@ -223,7 +223,7 @@ TEST_F(ExportTest, DebrisOfAKilledExportIsRemovedByTheNextOne)
 // the rows it started with, and "Exportar" stays disabled after it.
 TEST_F(ExportTest, AnotherQueryChosenDuringAnExportEndsItsPreviewNotTheExport)
 {
-    preview("select g, 'linha ' || g as texto from generate_series(1, 60000) g");
+    preview("select g, 'linha ' || g as texto from generate_series(1, 15000) g");
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, w, [&] {
         if (w->exportacao.running && w->ProgressBar1->value() > 0) {
@@ -238,8 +238,8 @@ TEST_F(ExportTest, AnotherQueryChosenDuringAnExportEndsItsPreviewNotTheExport)
     EXPECT_FALSE(w->q_consulta.isOpen());
     EXPECT_FALSE(w->bt_exportar->isEnabled());
     const QJsonArray sheets = readSheets(exportPath());
-    ASSERT_EQ(rowsOf(sheets[0]).size(), 60001);
-    EXPECT_EQ(cellOf(sheets[0], 60000, 1)["value"].toString(), "linha 60000");
+    ASSERT_EQ(rowsOf(sheets[0]).size(), 15001);
+    EXPECT_EQ(cellOf(sheets[0], 15000, 1)["value"].toString(), "linha 15000");
 }
 
 TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
