@@ -1,6 +1,7 @@
 #include "export/WorkbookWriter.h"
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "export/CellText.h"
 
 #include <QFile>
@@ -11,9 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <utility>
 
 namespace planivo {
@@ -55,12 +54,11 @@ WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> head
             QStringLiteral("%1/.%2.%3")
                 .arg(target.absolutePath(), target.fileName())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        QFile file(QFile::decodeName(candidate));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_nativeTemporary = candidate;
-        } else if (errno != EEXIST || attempt == 99) {
-            failOnSystem(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2"), errno);
+        } else if (!file.exists() || attempt == 99) {
+            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
         }
     }
 
@@ -140,16 +138,10 @@ WorkbookSummary WorkbookWriter::commit()
 {
     if (m_workbook || m_nativeTemporary.isEmpty())
         throw std::logic_error("WorkbookWriter: committed before close or after abandon");
-    if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
-        failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
+    const QString reason = platform::replaceFile(QFile::decodeName(m_nativeTemporary), m_targetPath);
+    if (!reason.isEmpty())
+        failWithReason(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), reason);
     m_nativeTemporary.clear();
-    // The rename lasts through a power cut once the directory is on disk. Where a
-    // directory cannot be synced, the new file is in place all the same.
-    const int directory = ::open(m_nativeDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
     return m_summary;
 }
 
@@ -168,7 +160,7 @@ void WorkbookWriter::abandon() noexcept
         m_workbook = nullptr;
     }
     if (!m_nativeTemporary.isEmpty()) {
-        ::unlink(m_nativeTemporary.constData());
+        QFile::remove(QFile::decodeName(m_nativeTemporary));
         m_nativeTemporary.clear();
     }
 }
@@ -244,21 +236,17 @@ void WorkbookWriter::checkScratchFiles()
     for (lxw_worksheet* sheet : m_sheets) {
         FILE* scratch = sheet->optimize_tmpfile;
         if (scratch && (std::fflush(scratch) != 0 || std::ferror(scratch)))
-            failOnSystem(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"), errno);
+            failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
+                           qt_error_string(errno));
     }
 }
 
 // The target is replaced only by a workbook that is on the disk, not just in the cache.
 void WorkbookWriter::makeDurable()
 {
-    const int fd = ::open(m_nativeTemporary.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int errorNumber = errno;
-        if (fd >= 0)
-            ::close(fd);
-        failOnSystem(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), errorNumber);
-    }
-    ::close(fd);
+    const QString reason = platform::flushFileToDisk(QFile::decodeName(m_nativeTemporary));
+    if (!reason.isEmpty())
+        failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), reason);
 }
 
 void WorkbookWriter::fail(const QString& message)
@@ -275,9 +263,9 @@ void WorkbookWriter::failInLibrary(const QString& operation, int code, int error
     fail(QStringLiteral("Falha ao %1 no arquivo \"%2\": %3").arg(operation, m_targetPath, reason));
 }
 
-void WorkbookWriter::failOnSystem(const QString& messageTemplate, int errorNumber)
+void WorkbookWriter::failWithReason(const QString& messageTemplate, const QString& reason)
 {
-    fail(messageTemplate.arg(m_targetPath, qt_error_string(errorNumber)));
+    fail(messageTemplate.arg(m_targetPath, reason));
 }
 
 } // namespace planivo
