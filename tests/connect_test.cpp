@@ -3,6 +3,7 @@
 #include "app/Windows.h"
 #include "data/ServerDefinition.h"
 #include "pickers/UEmpresas.h"
+#include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace planivo;
 
@@ -124,8 +123,7 @@ TEST_F(ConnectTest, SettingsThatCannotBeWrittenAreReportedAndTheAttemptIsMade)
     EXPECT_EQ(w->edt_ip->text(), "127.0.0.1");
 }
 
-// A write that fails on the way (here every write, through a file-size limit of 0, which
-// holds for root too) is reported, and the file keeps the address it had.
+// A write that fails on the way is reported, and the file keeps the address it had.
 TEST_F(ConnectTest, AWriteThatFailsIsReportedAndTheOldFileStays)
 {
     const QByteArray old = "[Dados]\r\nIP_Servidor=127.0.0.1\r\n";
@@ -134,16 +132,11 @@ TEST_F(ConnectTest, AWriteThatFailsIsReportedAndTheOldFileStays)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(old);
     }
-    rlimit original{};
-    getrlimit(RLIMIT_FSIZE, &original);
-    rlimit none = original;
-    none.rlim_cur = 0;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &none);
     w->edt_ip->setText("localhost");
-    w->bt_conectar->click();
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const NoFileWrites noWrites;
+        w->bt_conectar->click();
+    }
 
     ASSERT_EQ(user.messages().size(), 1u) << user.texts().join('|').toStdString();
     EXPECT_EQ(user.messages()[0].text, "Unable to write to " + executableDir() + "Config.ini.");

@@ -2,6 +2,7 @@
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
 #include "export/ExportJob.h"
+#include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
@@ -21,8 +22,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace planivo;
 
@@ -250,20 +249,12 @@ TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
     ASSERT_FALSE(previous.isEmpty());
     w->bt_abre_excel->setEnabled(false); // to see that a failure leaves it alone
 
-    // No byte reaches a file while the process's file-size limit is 0 (this holds for
-    // root as well, where directory permissions would not). Writes then fail with
-    // EFBIG once SIGXFSZ, which would otherwise end the process, is ignored.
-    rlimit original{};
-    getrlimit(RLIMIT_FSIZE, &original);
-    rlimit none = original;
-    none.rlim_cur = 0;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &none);
-    w->bt_exportar->click();
-    for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
-        QTest::qWait(10);
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const NoFileWrites noWrites;
+        w->bt_exportar->click();
+        for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
+            QTest::qWait(10);
+    }
 
     ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
