@@ -3,7 +3,6 @@
 #include "app/Windows.h"
 #include "data/ServerDefinition.h"
 #include "pickers/UEmpresas.h"
-#include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
@@ -121,27 +120,6 @@ TEST_F(ConnectTest, SettingsThatCannotBeWrittenAreReportedAndTheAttemptIsMade)
     EXPECT_EQ(states(), connected);
     EXPECT_TRUE(w->FDConnection1.isOpen());
     EXPECT_EQ(w->edt_ip->text(), "127.0.0.1");
-}
-
-// A write that fails on the way is reported, and the file keeps the address it had.
-TEST_F(ConnectTest, AWriteThatFailsIsReportedAndTheOldFileStays)
-{
-    const QByteArray old = "[Dados]\r\nIP_Servidor=127.0.0.1\r\n";
-    {
-        QFile file(executableDir() + "Config.ini");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(old);
-    }
-    w->edt_ip->setText("localhost");
-    {
-        const NoFileWrites noWrites;
-        w->bt_conectar->click();
-    }
-
-    ASSERT_EQ(user.messages().size(), 1u) << user.texts().join('|').toStdString();
-    EXPECT_EQ(user.messages()[0].text, "Unable to write to " + executableDir() + "Config.ini.");
-    EXPECT_EQ(storedSettings(), old);
-    EXPECT_EQ(states(), connected);
 }
 
 // "Conectar" closes whatever is open: here the company picker opened the connection

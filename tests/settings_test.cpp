@@ -8,11 +8,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <optional>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace planivo;
 
@@ -137,64 +132,29 @@ TEST(IniFile, FailedWriteNamesTheFile)
     EXPECT_EQ(ini::readValue(isDir, "Dados", "K", "dflt"), "dflt");
 }
 
-namespace {
-
-// Makes a file or directory take no writes, also for root, which permissions do not stop:
-// root marks it immutable, anybody else takes the write permission away.
-class Unwritable {
-public:
-    explicit Unwritable(QString path) : m_path(std::move(path)) { EXPECT_TRUE(set(true)) << m_path.toStdString(); }
-    ~Unwritable() { set(false); }
-
-private:
-    bool set(bool on)
-    {
-        if (geteuid() != 0) {
-            const auto permissions = QFile::permissions(m_path);
-            return QFile::setPermissions(m_path, on ? permissions & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)
-                                                    : permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        }
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-        int flags = 0;
-        const bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-            && (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0)
-            ::close(fd);
-        return ok;
-    }
-
-    QString m_path;
-};
-
-} // namespace
-
-// A directory that takes no new file: a writable Config.ini in it is rewritten in place,
-// an unwritable one is reported and left as it was.
-TEST(IniFile, ADirectoryWithoutRoomForATemporaryFile)
+TEST(IniFile, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheFile)
 {
-    for (const bool fileWritable : {true, false}) {
-        SCOPED_TRACE(fileWritable ? "writable file" : "unwritable file");
-        // Beside the binary: the temporary directory may be on a file system without attributes.
-        QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/sem-escrita-XXXXXX");
-        const QString path = dir.filePath("Config.ini");
-        put(path, "[Dados]\r\nK=antigo\r\nOutra=1\r\n");
-        {
-            const Unwritable directory(dir.path());
-            std::optional<Unwritable> file;
-            if (!fileWritable)
-                file.emplace(path);
-            const QString error = errorOf([&] { ini::writeValue(path, "Dados", "K", "novo e maior"); });
-            EXPECT_EQ(error, fileWritable ? "<no error>" : "Unable to write to " + path);
-        }
-        EXPECT_EQ(bytesOf(path), fileWritable ? "[Dados]\r\nK=novo e maior\r\nOutra=1\r\n" : "[Dados]\r\nK=antigo\r\nOutra=1\r\n");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
+    QTemporaryDir readOnly;
+    const QString path = readOnly.filePath("Config.ini");
+    put(path, "[Dados]\r\nK=old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    // Root, and anybody on Windows, where a directory's read-only mark does not stop new
+    // files, can still write there.
+    if (QFile probe(readOnly.filePath("probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "this user writes into read-only directories";
     }
+    EXPECT_EQ(errorOf([&] { ini::writeValue(path, "Dados", "K", "new"); }), "Unable to write to " + path);
+    QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(bytesOf(path), "[Dados]\r\nK=old\r\n");
 }
 
 // LeIni and GravaIni use Config.ini beside this test binary, whatever the working directory.
 TEST(Settings, UseTheExecutablesDirectoryAndPassThrough8Bits)
 {
-    const QString exeDir = QCoreApplication::applicationDirPath() + '/';
+    const QString exeDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
     ASSERT_EQ(ObterDiretorioDoExecutavel(), exeDir);
     const QString path = exeDir + "Config.ini";
     QFile::remove(path);

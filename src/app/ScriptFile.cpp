@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 #include "app/MemoCapacity.h"
+#include "app/Platform.h"
 #include "app/TextCodec.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ QString decode(Form form, const QByteArray& bytes)
     case Form::Utf16BE: return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
     case Form::Ansi: break;
     }
-    return text::fromCp1252(bytes);
+    return platform::fromAnsiCodePage(bytes);
 }
 
 [[noreturn]] void cannotOpen(const QString& path, const QFile& file)

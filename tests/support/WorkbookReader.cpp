@@ -1,15 +1,37 @@
 #include "support/WorkbookReader.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Python writes its answer to a file rather than to a pipe: under Wine a Unix program
+// starts detached, without pipes or an exit code to wait for, so the reader waits for
+// the file, which appears complete in one step.
+QJsonObject dumpWorkbook(const QString& path)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath("workbook.json");
+    EXPECT_TRUE(QProcess::startDetached("/usr/bin/python3", {PLANIVO_DUMP_WORKBOOK, path, output}));
+    const QDeadlineTimer deadline(120000);
+    while (!QFile::exists(output) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QFile file(output);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "dump_workbook.py gave no answer";
+    const QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_FALSE(answer.contains("error")) << answer["error"].toString().toStdString();
+    return answer;
+}
+
+} // namespace
 
 QJsonArray readSheets(const QString& path)
 {
-    QProcess python;
-    python.start("/usr/bin/python3", {PLANIVO_DUMP_WORKBOOK, path});
-    const bool finished = python.waitForFinished(120000);
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object()["sheets"].toArray();
+    return dumpWorkbook(path)["sheets"].toArray();
 }

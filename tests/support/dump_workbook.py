@@ -1,4 +1,6 @@
-"""Prints a workbook as JSON, read with openpyxl as an independent reader.
+"""Writes a workbook as JSON, read with openpyxl as an independent reader:
+dump_workbook.py <workbook> <output>. The output appears complete in one step; a failure
+gives {"error": traceback}.
 
 {"sheets": [{"name", "rows": [[{"value", "type", "format"}, ...], ...],
              "columns": [{"min", "max", "width", "format"}, ...],
@@ -7,8 +9,10 @@
 Texts are decoded the way Excel reads them: "_xHHHH_" stands for one character.
 """
 import json
+import os
 import re
 import sys
+import traceback
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
@@ -41,8 +45,27 @@ def main(path):
                        for dimension in sorted(sheet.column_dimensions.values(), key=lambda d: d.min)]
             sheets.append({"name": sheet.title, "rows": rows, "columns": columns,
                            "ignored_errors": ignored_errors(archive, index)})
-    json.dump({"sheets": sheets}, sys.stdout)
+    return {"sheets": sheets}
+
+
+def unix_path(path):
+    """Tests under Wine name files by drive letter: Z: is the Unix root, C: the prefix's drive_c."""
+    match = re.match(r"^([A-Za-z]):[\\/](.*)$", path)
+    if not match:
+        return path
+    drive, rest = match.group(1).lower(), match.group(2).replace("\\", "/")
+    if drive == "z":
+        return "/" + rest
+    prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+    return os.path.join(prefix, "drive_" + drive, rest)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    output = unix_path(sys.argv[2])
+    try:
+        answer = main(unix_path(sys.argv[1]))
+    except Exception:
+        answer = {"error": traceback.format_exc()}
+    with open(output + ".part", "w") as part:
+        json.dump(answer, part)
+    os.replace(output + ".part", output)
