@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "app/IniFile.h"
 #include "app/UPrincipal.h"
+#include "support/FileBytes.h"
 #include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
 #include "support/WindowHarness.h"
@@ -24,19 +25,6 @@
 using namespace planivo;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Makes a file or directory take no writes, also for root, which permissions do not stop:
 // root marks it immutable, anybody else takes the write permission away.
