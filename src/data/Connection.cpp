@@ -11,13 +11,23 @@
 
 namespace planivo {
 
+QString libraryMessage(const char* text)
+{
+    return text ? text::fromUtf8OrCp1252(text, qsizetype(qstrlen(text))) : QString();
+}
+
+QString connectionErrorText(PGconn* conn)
+{
+    return libraryMessage(PQerrorMessage(conn));
+}
+
 namespace {
 
 // Fails when the handle is not connected or the library has something to say.
 void checkConnected(PGconn* conn)
 {
     if (PQstatus(conn) != CONNECTION_OK || *PQerrorMessage(conn) != '\0') {
-        const QString message = QString::fromLatin1(PQerrorMessage(conn));
+        const QString message = connectionErrorText(conn);
         PQfinish(conn);
         throw Error(message);
     }
@@ -116,7 +126,7 @@ Error Connection::commandError(const PGresult* result)
     const char* message = result ? PQresultErrorMessage(result) : "";
     if (!*message && m_conn)
         message = PQerrorMessage(m_conn);
-    Error error(decode(message));
+    Error error(libraryMessage(message));
     if (m_conn && PQstatus(m_conn) == CONNECTION_BAD) {
         close();
         if (m_lostHandler)
