@@ -2,14 +2,14 @@
 // reading the same answer with PQgetvalue. One contender per run: bench/run alternates them.
 //
 //   libpq: PQexec of the text, then PQgetvalue of every cell (the client encoding is
-//          LATIN1, as on the program's connection, so both receive the same bytes).
+//          UTF8, as on the program's connection, so both receive the same bytes).
 //   blocking: the calls that the all-rows open makes (prepare, describe, execute the
 //          unnamed statement), each blocking until the answer is in, as libpq's
 //          synchronous functions do; then PQgetvalue of every cell. Its open_s is what
 //          ours would take if it did not keep the event loop running while it waits.
 //   ours:  ResultSet (all rows) opened on the program's connection, then valueTextAt of
 //          every cell, as the grid and the program's other readers see them.
-//   utf8:  the same open, then appendValueUtf8 of every cell: the export's path.
+//   utf8:  the same open, then appendValueUtf8At of every cell: the export's path.
 #include "BenchSupport.h"
 
 #include "app/Error.h"
@@ -40,7 +40,7 @@ void report(const bench::Options& options, double openSeconds, double totalSecon
 // Opens the text on a bare connection with `open`, then reads every cell with PQgetvalue.
 void runBare(const bench::Options& options, const std::function<PGresult*(PGconn*, const QByteArray&)>& open)
 {
-    PGconn* conn = bench::connectBare(options.port, "LATIN1");
+    PGconn* conn = bench::connectBare(options.port, "UTF8");
     PQclear(PQexec(conn, "SET DateStyle TO ISO"));
     const double before = bench::residentMiB();
     bench::Stopwatch clock;
@@ -95,11 +95,11 @@ void runOurs(const bench::Options& options)
                 characters += rows.valueTextAt(r, c).size();
     } else {
         std::string value;
-        rows.first();
-        for (int r = 0; r < count; ++r, rows.next())
+        const std::shared_ptr<const planivo::ResultRows> answer = rows.rows();
+        for (int r = 0; r < count; ++r)
             for (int c = 0; c < columns; ++c) {
                 value.clear();
-                rows.appendValueUtf8(c, value);
+                answer->appendValueUtf8At(r, c, value);
                 characters += (long long)value.size();
             }
     }

@@ -49,9 +49,9 @@ TEST_F(DatabaseWaitTest, EscCancelsAPreviewAndTheWindowStaysUsable)
     ASSERT_EQ(user.messages().size(), 1u);
     EXPECT_EQ(user.messages()[0].text, cancelled);
     EXPECT_EQ(user.messages()[0].kind, 16);
-    // As any failure of the first open: the grid keeps the previous preview, Exportar its state.
+    // As any failed open: the previous preview stays, and Exportar keeps its state.
     EXPECT_EQ(gridFirstValue(), "antes");
-    EXPECT_FALSE(w->q_consulta.isOpen());
+    EXPECT_TRUE(w->q_consulta.isOpen());
     EXPECT_TRUE(w->bt_exportar->isEnabled());
     EXPECT_NE(QGuiApplication::overrideCursor(), nullptr) << "the pointer comes back after a pause";
     QTest::qWait(100);

@@ -107,11 +107,14 @@ TEST_F(DatabaseWaitTest, AServerThatStopsAnsweringIsGivenUpAfterEsc)
         EXPECT_GE(took, c.atLeastMs);
         EXPECT_LT(took, c.underMs);
         EXPECT_EQ(user.texts(), QStringList{cancelled});
-        EXPECT_FALSE(w->FDConnection1.isOpen()) << "a connection in an unknown state is closed";
+        // A connection in an unknown state is closed, as a broken one: the user connects again.
+        EXPECT_FALSE(w->FDConnection1.isOpen());
+        EXPECT_EQ(w->Lon->text(), QString::fromUtf8("Sem Conexão"));
+        EXPECT_TRUE(w->bt_conectar->isEnabled());
 
-        // The next open connects again.
         proxy.setSilent(false);
         user.clear();
+        connectToServer();
         preview("select 'de novo' as valor");
         EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
         EXPECT_EQ(gridFirstValue(), "de novo");
