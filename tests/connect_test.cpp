@@ -1,3 +1,4 @@
+#include "app/Busy.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
@@ -135,7 +136,16 @@ TEST_F(ConnectTest, OnlyTheAttemptWithTheTypedAddressDecides)
     w->definicoes.add(kDefinitionName, kDriverId, serverDefinitionLines("127.0.0.1", testdb::port()));
     w->FDConnection1.setDefinitionName(kDefinitionName);
     w->bt_selec_empresa->setEnabled(true);
-    QTimer::singleShot(0, FEmpresa, [] { FEmpresa->close(); });
+    // Closed once its show handler is over: the event loop also runs while it waits for
+    // the server, and a close then would cancel the connection.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, FEmpresa, [&] {
+        if (!databaseCallInProgress()) {
+            closer.stop();
+            FEmpresa->close();
+        }
+    });
+    closer.start(0);
     w->bt_selec_empresa->click();
     ASSERT_TRUE(w->FDConnection1.isOpen());
     user.clear();
