@@ -1,12 +1,12 @@
 #include "export/ExportJob.h"
 
+#include "app/Platform.h"
 #include "app/Settings.h"
 #include "data/ResultSet.h"
 
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <time.h>
 
 namespace planivo {
 
@@ -35,12 +35,7 @@ public:
 private:
     static constexpr int kCellsPerCheck = 16;
 
-    static qint64 now()
-    {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    }
+    static qint64 now() { return platform::coarseMonotonicNanoseconds(); }
 
     qint64 m_intervalNs;
     qint64 m_next;
@@ -61,7 +56,10 @@ std::vector<std::string> headersOf(const ResultSet& rows)
 // writer then drops the file.
 void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, EventPacing pacing)
 {
-    std::future<void> closing = std::async(std::launch::async, [&writer] { writer.close(); });
+    std::future<void> closing = std::async(std::launch::async, [&writer] {
+        platform::lowerCurrentThreadPriority();
+        writer.close();
+    });
     const std::chrono::milliseconds interval(std::max(pacing.intervalMs, 1));
     try {
         while (closing.wait_for(interval) != std::future_status::ready)

@@ -1,6 +1,7 @@
 #include "export/WorkbookWriter.h"
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "export/CellText.h"
 #include "export/PackageSplice.h"
 #include "export/RowCompressor.h"
@@ -13,10 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace planivo {
@@ -69,13 +68,11 @@ QByteArray WorkbookWriter::createTemporary()
             QStringLiteral("%1/.%2.%3")
                 .arg(target.absolutePath(), target.fileName())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        QFile file(QFile::decodeName(candidate));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate;
-        }
-        if (errno != EEXIST || attempt == 99)
-            failOnSystem(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2"), errno);
+        if (!file.exists() || attempt == 99)
+            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
     }
 }
 
@@ -154,10 +151,10 @@ void WorkbookWriter::assemble()
     try {
         spliceRows(m_nativeTemporary, m_nativeAssembled, sheets);
     } catch (const std::system_error& error) {
-        failOnSystem(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), error.code().value());
+        failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(error.code().value()));
     }
     m_sheetRows.clear();
-    ::unlink(m_nativeTemporary.constData());
+    QFile::remove(QFile::decodeName(m_nativeTemporary));
     m_nativeTemporary = std::exchange(m_nativeAssembled, {});
 }
 
@@ -165,16 +162,10 @@ WorkbookSummary WorkbookWriter::commit()
 {
     if (m_workbook || m_nativeTemporary.isEmpty())
         throw std::logic_error("WorkbookWriter: committed before close or after abandon");
-    if (::rename(m_nativeTemporary.constData(), m_nativeTarget.constData()) != 0)
-        failOnSystem(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), errno);
+    const QString reason = platform::replaceFile(QFile::decodeName(m_nativeTemporary), m_targetPath);
+    if (!reason.isEmpty())
+        failWithReason(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2"), reason);
     m_nativeTemporary.clear();
-    // The rename lasts through a power cut once the directory is on disk. Where a
-    // directory cannot be synced, the new file is in place all the same.
-    const int directory = ::open(m_nativeDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
     return m_summary;
 }
 
@@ -195,7 +186,7 @@ void WorkbookWriter::abandon() noexcept
     m_sheetRows.clear();
     for (QByteArray* name : {&m_nativeTemporary, &m_nativeAssembled}) {
         if (!name->isEmpty()) {
-            ::unlink(name->constData());
+            QFile::remove(QFile::decodeName(*name));
             name->clear();
         }
     }
@@ -211,7 +202,8 @@ void WorkbookWriter::startSheet()
     try {
         m_sheetRows.push_back(std::make_unique<RowCompressor>(m_nativeDirectory));
     } catch (const std::system_error& error) {
-        failOnSystem(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"), error.code().value());
+        failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
+                       qt_error_string(error.code().value()));
     }
     // The rows go to the compressor; the library's own scratch file stays empty.
     m_sheet->file = m_sheetRows.back()->rows();
@@ -236,7 +228,8 @@ void WorkbookWriter::finishSheet()
     try {
         m_sheetRows.back()->endRows();
     } catch (const std::system_error& error) {
-        failOnSystem(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"), error.code().value());
+        failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
+                       qt_error_string(error.code().value()));
     }
     const QString operation = QStringLiteral("ajustar as colunas da planilha %1").arg(sheetName(m_summary.sheets));
     const auto columns = lxw_col_t(m_headers.size());
@@ -283,14 +276,9 @@ void WorkbookWriter::failOnCell(int column, int code)
 // The target is replaced only by a workbook that is on the disk, not just in the cache.
 void WorkbookWriter::makeDurable()
 {
-    const int fd = ::open(m_nativeTemporary.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int errorNumber = errno;
-        if (fd >= 0)
-            ::close(fd);
-        failOnSystem(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), errorNumber);
-    }
-    ::close(fd);
+    const QString reason = platform::flushFileToDisk(QFile::decodeName(m_nativeTemporary));
+    if (!reason.isEmpty())
+        failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), reason);
 }
 
 void WorkbookWriter::fail(const QString& message)
@@ -307,9 +295,9 @@ void WorkbookWriter::failInLibrary(const QString& operation, int code, int error
     fail(QStringLiteral("Falha ao %1 no arquivo \"%2\": %3").arg(operation, m_targetPath, reason));
 }
 
-void WorkbookWriter::failOnSystem(const QString& messageTemplate, int errorNumber)
+void WorkbookWriter::failWithReason(const QString& messageTemplate, const QString& reason)
 {
-    fail(messageTemplate.arg(m_targetPath, qt_error_string(errorNumber)));
+    fail(messageTemplate.arg(m_targetPath, reason));
 }
 
 } // namespace planivo

@@ -66,11 +66,11 @@ private:
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
     [[noreturn]] void failInLibrary(const QString& operation, int code, int errorNumber = 0);
-    [[noreturn]] void failOnSystem(const QString& messageTemplate, int errorNumber);
+    [[noreturn]] void failWithReason(const QString& messageTemplate, const QString& reason);
 
     QString m_targetPath;
     QByteArray m_nativeTarget;
-    QByteArray m_nativeDirectory;
+    QByteArray m_nativeDirectory;  // where libxlsxwriter keeps its scratch files
     QByteArray m_nativeTemporary;  // empty once renamed or removed
     QByteArray m_nativeAssembled;  // the final package while it is assembled
     std::vector<std::string> m_headers;

@@ -1,0 +1,78 @@
+#include "app/Platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace planivo::platform {
+
+namespace {
+
+QString systemReason(int errorNumber) { return qt_error_string(errorNumber); }
+
+} // namespace
+
+qint64 coarseMonotonicNanoseconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+QString flushFileToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemReason(errno);
+    const int result = ::fsync(fd);
+    const int errorNumber = errno;
+    ::close(fd);
+    return result == 0 ? QString() : systemReason(errorNumber);
+}
+
+QString replaceFile(const QString& source, const QString& target)
+{
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        return systemReason(errno);
+    // The rename lasts through a power cut once the directory is on disk. Where a
+    // directory cannot be synced, the new file is in place all the same.
+    const QByteArray directory = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return {};
+}
+
+void lowerCurrentThreadPriority()
+{
+    // On Linux a thread's nice value is its own: this leaves the other threads as they are.
+    ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+}
+
+void openDocument(const QString& path, std::function<void(const QString& reason)> failed)
+{
+    auto* opener = new QProcess;
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || exitCode != 0)
+            failed(QStringLiteral("o programa xdg-open terminou com o código %1").arg(exitCode));
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        failed(QStringLiteral("não foi possível executar o xdg-open: %1").arg(opener->errorString()));
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {path});
+}
+
+} // namespace planivo::platform
