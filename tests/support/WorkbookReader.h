@@ -8,6 +8,10 @@
 // sees it: one JSON object per sheet.
 QJsonArray readSheets(const QString& path);
 
+// The first sheet's cell texts as a second reader, LibreOffice, sees them (converted to
+// CSV headless, with a profile of its own so that runs in parallel do not meet).
+QList<QStringList> readFirstSheetWithLibreOffice(const QString& path);
+
 inline QJsonArray rowsOf(const QJsonValue& sheet)
 {
     return sheet["rows"].toArray();
