@@ -55,7 +55,10 @@ RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(director
             throwSystem(errno);
         m_output = openScratch("w+bx");
         removeNames();
-        std::setvbuf(m_reader, nullptr, _IONBF, 0);  // reads go straight to the file
+        // libxlsxwriter writes a row in many small pieces: they reach the file in large
+        // blocks, and the reads go straight to the file.
+        std::setvbuf(m_rows, nullptr, _IOFBF, kChunk);
+        std::setvbuf(m_reader, nullptr, _IONBF, 0);
         m_thread = std::thread([this] { run(); });
     } catch (...) {
         closeFiles();
