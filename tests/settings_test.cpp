@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace planivo;
 
@@ -135,13 +134,18 @@ TEST(IniFile, FailedWriteNamesTheFile)
 
 TEST(IniFile, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only directories";
     QTemporaryDir readOnly;
     const QString path = readOnly.filePath("Config.ini");
     put(path, "[Dados]\r\nK=old\r\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
     ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    // Root, and anybody on Windows, where a directory's read-only mark does not stop new
+    // files, can still write there.
+    if (QFile probe(readOnly.filePath("probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "this user writes into read-only directories";
+    }
     EXPECT_EQ(errorOf([&] { ini::writeValue(path, "Dados", "K", "new"); }), "Unable to write to " + path);
     QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(bytesOf(path), "[Dados]\r\nK=old\r\n");
@@ -150,7 +154,7 @@ TEST(IniFile, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheFile)
 // LeIni and GravaIni use Config.ini beside this test binary, whatever the working directory.
 TEST(Settings, UseTheExecutablesDirectoryAndPassThrough8Bits)
 {
-    const QString exeDir = QCoreApplication::applicationDirPath() + '/';
+    const QString exeDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + '/');
     ASSERT_EQ(ObterDiretorioDoExecutavel(), exeDir);
     const QString path = exeDir + "Config.ini";
     QFile::remove(path);

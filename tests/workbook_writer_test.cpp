@@ -1,4 +1,5 @@
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "export/WorkbookWriter.h"
 #include "support/WorkbookReader.h"
 
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <optional>
 
 using namespace planivo;
@@ -232,13 +232,16 @@ TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
 {
     QTemporaryDir dir;
 
+    // The system's reasons, each as the system words it.
     const QString missing = dir.filePath("falta/Exporta_Quorvi.xlsx");
+    QFile inMissingDirectory(missing);
+    ASSERT_FALSE(inMissingDirectory.open(QIODevice::WriteOnly));
     try {
         WorkbookWriter writer(missing, {"a"});
         ADD_FAILURE() << "no error for a missing directory";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(qt_error_string(ENOENT))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(inMissingDirectory.errorString())) << e.message().toStdString();
     }
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 
@@ -249,12 +252,17 @@ TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     inside.write("intacto");
     inside.close();
+    const QString other = dir.filePath("outro");
+    QFile(other).open(QIODevice::WriteOnly);
+    const QString refusal = platform::replaceFile(other, blocked);
+    ASSERT_FALSE(refusal.isEmpty());
+    QFile::remove(other);
     try {
         writeWorkbook(blocked, {"a"}, {{"1"}, {"2"}});
         ADD_FAILURE() << "no error for a target that is a directory";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(blocked)) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(qt_error_string(EISDIR))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(refusal)) << e.message().toStdString();
     }
     EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});
     EXPECT_EQ(entries(blocked), QStringList{"dentro.txt"});

@@ -10,8 +10,13 @@ PLANIVO_PACKAGES=(
 )
 
 ensure_packages() {
+  ensure_debian_packages "${PLANIVO_PACKAGES[@]}"
+}
+
+# Installs those of the given packages that are missing.
+ensure_debian_packages() {
   local missing=() package
-  for package in "${PLANIVO_PACKAGES[@]}"; do
+  for package in "$@"; do
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
       missing+=("$package")
   done
@@ -19,15 +24,30 @@ ensure_packages() {
     say "all packages present"
     return 0
   fi
-
-  local as_root=()
-  if ((EUID != 0)); then
-    command -v sudo >/dev/null ||
-      die "missing packages and no sudo; as root run: apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-    as_root=(sudo)
-  fi
+  ((EUID == 0)) || command -v sudo >/dev/null ||
+    die "missing packages and no sudo; as root run: apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
   say "installing: ${missing[*]}"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_as_root update
+  apt_as_root install -y --no-install-recommends "${missing[@]}"
+}
+
+# apt-get as root. Others may be installing at the same moment: a busy lock is waited for.
+apt_as_root() {
+  local as_root=() attempt log status
+  ((EUID == 0)) || as_root=(sudo)
+  log=$(mktemp)
+  for attempt in $(seq 1 60); do
+    status=0
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=600 "$@" 2> >(tee "$log" >&2) || status=$?
+    wait
+    if ((status == 0)) || ! grep -qi 'lock' "$log"; then
+      rm -f "$log"
+      return "$status"
+    fi
+    say "apt is busy, trying again ($attempt)"
+    sleep 10
+  done
+  rm -f "$log"
+  return 1
 }

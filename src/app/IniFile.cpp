@@ -1,7 +1,7 @@
 #include "app/IniFile.h"
 
 #include "app/Error.h"
-#include "app/TextCodec.h"
+#include "app/Platform.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -16,8 +16,8 @@ constexpr qsizetype kMaxValueLength = 2047;
 const QByteArray kUtf16Bom("\xFF\xFE", 2);
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The file seen as text with one character per code unit (a byte in Windows-1252, two
-// bytes in UTF-16 LE), so a position in the text maps straight to a byte offset and the
+// The file seen as text with one character per code unit (a byte in the single-byte ANSI
+// code page, two bytes in UTF-16 LE), so a position in the text maps straight to a byte offset and the
 // bytes around an edit are copied, never decoded and encoded again.
 struct Content {
     QByteArray bytes;
@@ -29,7 +29,7 @@ struct Content {
     QByteArray encode(const QString& s) const
     {
         if (!utf16)
-            return text::toCp1252(s);
+            return platform::toAnsiCodePage(s);
         QByteArray out(2 * s.size(), Qt::Uninitialized);
         qToLittleEndian<char16_t>(s.utf16(), s.size(), out.data());
         return out;
@@ -46,7 +46,7 @@ Content decode(QByteArray bytes)
         c.text.resize(units);
         qFromLittleEndian<char16_t>(bytes.constData() + 2, units, c.text.data());
     } else {
-        c.text = text::fromCp1252(bytes);
+        c.text = platform::fromAnsiCodePage(bytes);
     }
     c.bytes = std::move(bytes);
     return c;

@@ -1,12 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <string>
 
 // What the program takes from the operating system, one implementation per platform
 // (PlatformLinux.cpp, PlatformWindows.cpp); everything else is the same everywhere.
 namespace planivo::platform {
+
+// The directory of the running executable, where Config.ini and the workbook live, in the
+// system's own spelling and ending with its separator.
+QString executableDirectory();
+
+// The system's 8-bit (ANSI) code page, which the settings value, script files without a
+// byte-order mark and bytea values pass through: on Windows the code page for non-Unicode
+// programs, elsewhere Windows-1252. Characters it lacks become a look-alike or '?'.
+QString fromAnsiCodePage(const char* data, qsizetype size);
+inline QString fromAnsiCodePage(const QByteArray& bytes) { return fromAnsiCodePage(bytes.constData(), bytes.size()); }
+QByteArray toAnsiCodePage(const QString& s);
+// Appends the UTF-8 form of bytes in the ANSI code page.
+void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out);
 
 // A monotonic clock cheap enough to read every few cells; it may tick in steps of a few
 // milliseconds.

@@ -1,5 +1,8 @@
 #include "app/Platform.h"
 
+#include "app/TextCodec.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +21,24 @@ namespace {
 QString systemReason(int errorNumber) { return qt_error_string(errorNumber); }
 
 } // namespace
+
+QString executableDirectory()
+{
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+// Linux has no ANSI code page; Windows-1252 is what the program's users have there.
+QString fromAnsiCodePage(const char* data, qsizetype size) { return text::fromCp1252(data, size); }
+
+QByteArray toAnsiCodePage(const QString& s) { return text::toCp1252(s); }
+
+void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out)
+{
+    text::appendCp1252AsUtf8(data, size, out);
+}
 
 qint64 coarseMonotonicNanoseconds()
 {

@@ -1,6 +1,7 @@
 #include "app/ScriptFile.h"
 
 #include "app/Error.h"
+#include "app/Platform.h"
 #include "app/TextCodec.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ QString decode(const QByteArray& bytes)
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
-    return text::fromCp1252(bytes);
+    return platform::fromAnsiCodePage(bytes);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace planivo {
 
 // Reads a script file whole: UTF-8, UTF-16 LE or UTF-16 BE by its byte-order mark (the
-// mark is dropped), else Windows-1252; every line break becomes CR LF.
+// mark is dropped), else the ANSI code page; every line break becomes CR LF.
 // Throws planivo::Error("Cannot open file "<path>". <reason>") when it cannot be read.
 QString readScriptFile(const QString& path);
 

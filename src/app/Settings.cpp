@@ -1,9 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/IniFile.h"
-#include "app/TextCodec.h"
-
-#include <QCoreApplication>
+#include "app/Platform.h"
 
 namespace planivo {
 
@@ -21,15 +19,12 @@ QString settingsPath()
 
 QString ObterDiretorioDoExecutavel()
 {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
+    return platform::executableDirectory();
 }
 
 QByteArray LeIni(const QString& aTexto, const QString& chave)
 {
-    return text::toCp1252(ini::readValue(settingsPath(), kSection, chave, aTexto));
+    return platform::toAnsiCodePage(ini::readValue(settingsPath(), kSection, chave, aTexto));
 }
 
 void GravaIni(const QString& aTexto, const QString& chave)

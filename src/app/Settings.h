@@ -9,8 +9,8 @@ namespace planivo {
 // The running executable's directory with its trailing separator.
 QString ObterDiretorioDoExecutavel();
 
-// The value of `chave` (default `aTexto`) as Windows-1252 bytes: characters the code page
-// lacks come back as a look-alike or '?'. Never fails.
+// The value of `chave` (default `aTexto`) as bytes in the ANSI code page: characters the
+// code page lacks come back as a look-alike or '?'. Never fails.
 QByteArray LeIni(const QString& aTexto, const QString& chave);
 
 // Stores `aTexto` under `chave`. Throws planivo::Error when the file cannot be written.

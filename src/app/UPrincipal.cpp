@@ -7,6 +7,7 @@
 #include "app/Hints.h"
 #include "app/Messages.h"
 #include "app/Pictures.h"
+#include "app/Platform.h"
 #include "app/QueryMemo.h"
 #include "app/Regional.h"
 #include "app/ScriptFile.h"
@@ -204,7 +205,7 @@ void TFPrinc::setLabelText(QLabel* label, const QString& text)
 
 void TFPrinc::FormCreate()
 {
-    edt_ip->setText(text::fromCp1252(LeIni(QString(), QStringLiteral("IP_Servidor"))));
+    edt_ip->setText(platform::fromAnsiCodePage(LeIni(QString(), QStringLiteral("IP_Servidor"))));
 }
 
 void TFPrinc::showEvent(QShowEvent* event)

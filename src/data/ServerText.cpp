@@ -1,6 +1,6 @@
 #include "data/ServerText.h"
 
-#include "app/TextCodec.h"
+#include "app/Platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +111,7 @@ public:
 
     void flush()
     {
-        text::appendCp1252AsUtf8(m_bytes, m_count, m_out);
+        platform::appendAnsiCodePageAsUtf8(m_bytes, m_count, m_out);
         m_count = 0;
     }
 
@@ -224,7 +224,7 @@ size_t readMoney(const char* raw, size_t length, char (&number)[64])
     return size;
 }
 
-bool appendByteaAsCp1252(const char* raw, size_t length, std::string& out)
+bool appendByteaAsAnsi(const char* raw, size_t length, std::string& out)
 {
     const size_t start = out.size();
     ByteSink sink(out);

@@ -22,7 +22,7 @@ bool readTimestamp(const char* raw, size_t length, DateTimeFields& timestamp, bo
 size_t readMoney(const char* raw, size_t length, char (&number)[64]);
 
 // Appends the bytes of a bytea in the hex form ("\x48656c") or the escape form
-// ("a\\b\001"), each read as a Windows-1252 character; appends nothing when it fails.
-bool appendByteaAsCp1252(const char* raw, size_t length, std::string& out);
+// ("a\\b\001"), each read as a character of the ANSI code page; appends nothing when it fails.
+bool appendByteaAsAnsi(const char* raw, size_t length, std::string& out);
 
 } // namespace planivo::server

@@ -179,7 +179,7 @@ bool ValueFormatter::appendByKind(ValueKind kind, const char* raw, size_t length
         return true;
     }
     case ValueKind::Bytea:
-        return server::appendByteaAsCp1252(raw, length, out);
+        return server::appendByteaAsAnsi(raw, length, out);
     case ValueKind::Text:
         break;
     }

@@ -1,6 +1,5 @@
 #include "export/PackageSplice.h"
 
-#include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -31,18 +30,62 @@ void check(int code)
         throwZip(code);
 }
 
-class Reader {
+// The parts of the package that libxlsxwriter wrote, one after the other as they lie in the
+// file. Its writer fills in each part's sizes and checksum in the part's own header, and
+// the parts are small (the rows are elsewhere): no zip64 fields, no data descriptors.
+class Parts {
 public:
-    explicit Reader(const QByteArray& path) : m_file(unzOpen64(path.constData()))
+    struct Part {
+        std::string name;
+        int method = 0;
+        uLong dosDate = 0;
+        uLong crc = 0;
+        quint64 size = 0;  // uncompressed
+        std::string data;  // as stored
+    };
+
+    explicit Parts(const QByteArray& path) : m_file(std::fopen(path.constData(), "rb"))
     {
         if (!m_file)
             throwZip(Z_ERRNO);
     }
-    ~Reader() { unzClose(m_file); }
-    unzFile get() const { return m_file; }
+    ~Parts() { std::fclose(m_file); }
+
+    // The next part; false after the last one.
+    bool next(Part& part)
+    {
+        unsigned char header[30];
+        read(header, 4);
+        if (le32(header) != 0x04034b50)  // anything else starts the central directory
+            return false;
+        read(header + 4, sizeof header - 4);
+        const unsigned flags = le16(header + 6);
+        if (flags & 0x0009)  // encrypted, or sizes after the data
+            throw std::logic_error("spliceRows: a package part that its header does not describe");
+        part.method = le16(header + 8);
+        part.dosDate = (uLong(le16(header + 12)) << 16) | le16(header + 10);
+        part.crc = le32(header + 14);
+        part.size = le32(header + 22);
+        part.name.resize(le16(header + 26));
+        read(part.name.data(), part.name.size());
+        std::string extra(le16(header + 28), '\0');
+        read(extra.data(), extra.size());
+        part.data.resize(le32(header + 18));
+        read(part.data.data(), part.data.size());
+        return true;
+    }
 
 private:
-    unzFile m_file;
+    static unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
+    static uLong le32(const unsigned char* p) { return uLong(le16(p)) | uLong(le16(p + 2)) << 16; }
+
+    void read(void* into, size_t size)
+    {
+        if (size && std::fread(into, 1, size, m_file) != size)
+            throw std::system_error(std::ferror(m_file) && errno ? errno : EIO, std::generic_category());
+    }
+
+    FILE* m_file;
 };
 
 class Writer {
@@ -64,55 +107,39 @@ private:
     zipFile m_file;
 };
 
-struct Entry {
-    std::string name;
-    unz_file_info64 info;
-    zip_fileinfo zipInfo;
-};
-
-Entry currentEntry(unzFile parts)
+zip_fileinfo infoOf(const Parts::Part& part)
 {
-    Entry entry{};
-    char name[512];
-    check(unzGetCurrentFileInfo64(parts, &entry.info, name, sizeof name, nullptr, 0, nullptr, 0));
-    entry.name = name;
-    const tm_unz& date = entry.info.tmu_date;
-    entry.zipInfo.tmz_date = {date.tm_sec, date.tm_min, date.tm_hour, date.tm_mday, date.tm_mon, date.tm_year};
-    entry.zipInfo.dosDate = entry.info.dosDate;
-    entry.zipInfo.internal_fa = entry.info.internal_fa;
-    entry.zipInfo.external_fa = entry.info.external_fa;
-    return entry;
+    zip_fileinfo info{};
+    info.dosDate = part.dosDate;
+    return info;
 }
 
-// Copies the current entry's compressed bytes as they are.
-void copyRaw(unzFile parts, zipFile target, const Entry& entry)
+// Copies a part's compressed bytes as they are.
+void copyRaw(zipFile target, const Parts::Part& part)
 {
-    int method = 0;
-    int level = 0;
-    check(unzOpenCurrentFile2(parts, &method, &level, 1));
-    check(zipOpenNewFileInZip2_64(target, entry.name.c_str(), &entry.zipInfo, nullptr, 0, nullptr, 0, nullptr,
-                                  method, level, 1, entry.info.uncompressed_size >= 0xffffffff));
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const int read = unzReadCurrentFile(parts, buffer.data(), unsigned(buffer.size()));
-        if (read < 0)
-            throwZip(read);
-        if (read == 0)
-            break;
-        check(zipWriteInFileInZip(target, buffer.data(), unsigned(read)));
-    }
-    check(unzCloseCurrentFile(parts));
-    check(zipCloseFileInZipRaw64(target, entry.info.uncompressed_size, entry.info.crc));
+    const zip_fileinfo info = infoOf(part);
+    check(zipOpenNewFileInZip2_64(target, part.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, part.method,
+                                  Z_DEFAULT_COMPRESSION, 1, 0));
+    check(zipWriteInFileInZip(target, part.data.data(), unsigned(part.data.size())));
+    check(zipCloseFileInZipRaw64(target, part.size, part.crc));
 }
 
-std::string inflateCurrent(unzFile parts, const Entry& entry)
+std::string inflated(const Parts::Part& part)
 {
-    check(unzOpenCurrentFile(parts));
-    std::string text(entry.info.uncompressed_size, '\0');
-    const int read = unzReadCurrentFile(parts, text.data(), unsigned(text.size()));
-    if (read != int(text.size()))
-        throwZip(read < 0 ? read : Z_DATA_ERROR);
-    check(unzCloseCurrentFile(parts));
+    if (part.method != Z_DEFLATED)
+        return part.data;
+    std::string text(part.size, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        throw std::bad_alloc();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
+    stream.avail_in = uInt(part.data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(text.data());
+    stream.avail_out = uInt(text.size());
+    const int status = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || stream.avail_out != 0)
+        throwZip(Z_DATA_ERROR);
     return text;
 }
 
@@ -155,19 +182,20 @@ quint32 crcOf(std::string_view text)
 // The worksheet with its rows between the sheetData tags: its beginning, the rows and its
 // end are three deflate streams one after the other, which is one deflate stream, and
 // their checksums combine into the whole one's.
-void writeSheet(unzFile parts, zipFile target, const Entry& entry, RowCompressor& rows)
+void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows)
 {
-    const std::string xml = inflateCurrent(parts, entry);
+    const std::string xml = inflated(part);
     const size_t at = xml.find(kEmptySheetData);
     if (at == std::string::npos)
-        throw std::logic_error("spliceRows: a worksheet without its empty rows: " + entry.name);
+        throw std::logic_error("spliceRows: a worksheet without its empty rows: " + part.name);
     const std::string_view head = std::string_view(xml).substr(0, at + kSheetDataStart.size());
     const std::string_view tail = std::string_view(xml).substr(at + kSheetDataStart.size());
     const RowCompressor::Deflated deflated = rows.deflated();
 
     const quint64 size = head.size() + deflated.rawSize + tail.size();
-    check(zipOpenNewFileInZip2_64(target, entry.name.c_str(), &entry.zipInfo, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, size >= 0xffffffff));
+    const zip_fileinfo info = infoOf(part);
+    check(zipOpenNewFileInZip2_64(target, part.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 1, size >= 0xffffffff));
     writeDeflated(target, head, Z_SYNC_FLUSH);
     std::vector<char> buffer(kChunk);
     for (quint64 left = deflated.size; left > 0;) {
@@ -188,17 +216,14 @@ void writeSheet(unzFile parts, zipFile target, const Entry& entry, RowCompressor
 
 void spliceRows(const QByteArray& parts, const QByteArray& target, const std::vector<RowCompressor*>& sheets)
 {
-    Reader reader(parts);
+    Parts reader(parts);
     Writer writer(target);
-    for (int status = unzGoToFirstFile(reader.get()); status != UNZ_END_OF_LIST_OF_FILE;
-         status = unzGoToNextFile(reader.get())) {
-        check(status);
-        const Entry entry = currentEntry(reader.get());
-        const size_t sheet = sheetNumber(entry.name);
+    for (Parts::Part part; reader.next(part);) {
+        const size_t sheet = sheetNumber(part.name);
         if (sheet >= 1 && sheet <= sheets.size())
-            writeSheet(reader.get(), writer.get(), entry, *sheets[sheet - 1]);
+            writeSheet(writer.get(), part, *sheets[sheet - 1]);
         else
-            copyRaw(reader.get(), writer.get(), entry);
+            copyRaw(writer.get(), part);
     }
     writer.close();
 }

@@ -1,14 +1,25 @@
-"""Prints a workbook as JSON, read with openpyxl as an independent reader.
+"""Writes a workbook as JSON, read with openpyxl as an independent reader:
+dump_workbook.py <workbook> <output>. The output appears complete in one step; a failure
+gives {"error": traceback}.
 
 {"sheets": [{"name", "rows": [[{"value", "type", "format"}, ...], ...],
              "columns": [{"min", "max", "width", "format"}, ...],
              "ignored_errors": [{attribute: value, ...}, ...]}]}
 
+dump_workbook.py <workbook> <output> libreoffice: the first sheet's cell texts as a second
+reader, LibreOffice, sees them: {"rows": [[text, ...], ...]}.
+
 Texts are decoded the way Excel reads them: "_xHHHH_" stands for one character.
 """
+import csv
 import json
+import os
+import pathlib
 import re
+import subprocess
 import sys
+import tempfile
+import traceback
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
@@ -41,8 +52,39 @@ def main(path):
                        for dimension in sorted(sheet.column_dimensions.values(), key=lambda d: d.min)]
             sheets.append({"name": sheet.title, "rows": rows, "columns": columns,
                            "ignored_errors": ignored_errors(archive, index)})
-    json.dump({"sheets": sheets}, sys.stdout)
+    return {"sheets": sheets}
+
+
+def libreoffice_rows(path):
+    """Converted to CSV (comma, double quote, UTF-8) headless, with a profile of its own so that
+    runs in parallel do not meet."""
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=" + pathlib.Path(work, "profile").as_uri(),
+                        "--headless", "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                        "--outdir", work, path], check=True, capture_output=True, timeout=300)
+        with open(os.path.join(work, pathlib.Path(path).stem + ".csv"), encoding="utf-8", newline="") as text:
+            return {"rows": list(csv.reader(text))}
+
+
+def unix_path(path):
+    """Tests under Wine name files by drive letter: Z: is the Unix root, C: the prefix's drive_c."""
+    match = re.match(r"^([A-Za-z]):[\\/](.*)$", path)
+    if not match:
+        return path
+    drive, rest = match.group(1).lower(), match.group(2).replace("\\", "/")
+    if drive == "z":
+        return "/" + rest
+    prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+    return os.path.join(prefix, "drive_" + drive, rest)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    output = unix_path(sys.argv[2])
+    try:
+        reader = libreoffice_rows if sys.argv[3:] == ["libreoffice"] else main
+        answer = reader(unix_path(sys.argv[1]))
+    except Exception:
+        answer = {"error": traceback.format_exc()}
+    with open(output + ".part", "w") as part:
+        json.dump(answer, part)
+    os.replace(output + ".part", output)

@@ -1,0 +1,109 @@
+#include "app/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace planivo::platform {
+
+namespace {
+
+const wchar_t* wide(const QString& s) { return reinterpret_cast<const wchar_t*>(s.utf16()); }
+
+// The system's own text for an error code, in the user's language. Qt's qt_error_string
+// reads small codes as errno values, which would misname several Windows errors.
+QString systemReason(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    QString reason = length ? QString::fromWCharArray(buffer, int(length)).trimmed()
+                            : QStringLiteral("erro %1 do sistema").arg(code);
+    LocalFree(buffer);
+    return reason;
+}
+
+QString lastReason() { return systemReason(GetLastError()); }
+
+} // namespace
+
+QString executableDirectory()
+{
+    QString dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('\\');
+    return dir;
+}
+
+// Qt's "System" converter is the ANSI code page on Windows (MultiByteToWideChar with
+// CP_ACP), with the system's own look-alikes for characters the code page lacks.
+QString fromAnsiCodePage(const char* data, qsizetype size)
+{
+    return QStringDecoder(QStringConverter::System).decode(QByteArrayView(data, size));
+}
+
+QByteArray toAnsiCodePage(const QString& s)
+{
+    return QStringEncoder(QStringConverter::System).encode(s);
+}
+
+void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out)
+{
+    out += fromAnsiCodePage(data, qsizetype(size)).toStdString();
+}
+
+qint64 coarseMonotonicNanoseconds()
+{
+    // Ticks every 10 to 16 ms and costs about as little as reading memory.
+    return qint64(GetTickCount64()) * 1000000;
+}
+
+QString flushFileToDisk(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    // FlushFileBuffers needs a handle with write access.
+    const HANDLE file = CreateFileW(wide(native), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return lastReason();
+    const bool flushed = FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return flushed ? QString() : systemReason(error);
+}
+
+QString replaceFile(const QString& source, const QString& target)
+{
+    // A target that another program holds open (a spreadsheet showing the last export)
+    // fails here and stays as it was.
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(target);
+    if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastReason();
+    return {};
+}
+
+void lowerCurrentThreadPriority()
+{
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+}
+
+void openDocument(const QString& path, std::function<void(const QString& reason)> failed)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide(native), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32)
+        return;
+    const QString reason = lastReason();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, reason] { failed(reason); },
+                              Qt::QueuedConnection);
+}
+
+} // namespace planivo::platform

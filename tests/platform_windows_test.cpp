@@ -1,0 +1,93 @@
+#include "app/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using namespace planivo;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QString windowsText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const QString text = QString::fromWCharArray(buffer).trimmed();
+    LocalFree(buffer);
+    return text;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString target = dir.filePath(QStringLiteral("Exporta_Quorvi.xlsx"));
+    QString source = dir.filePath(QStringLiteral(".Exporta_Quorvi.xlsx.1234abcd"));
+
+    Files()
+    {
+        writeFile(target, "previous");
+        writeFile(source, "new");
+    }
+};
+
+} // namespace
+
+TEST(PlatformWindows, ReplaceFilePutsTheNewFileInPlace)
+{
+    Files files;
+    EXPECT_EQ(platform::replaceFile(files.source, files.target), QString());
+    EXPECT_EQ(readFile(files.target), "new");
+    EXPECT_FALSE(QFile::exists(files.source));
+}
+
+// A spreadsheet program holds the workbook it shows open without sharing deletion.
+TEST(PlatformWindows, ReplaceFileKeepsATargetHeldOpenAndGivesTheSystemsReason)
+{
+    Files files;
+    const QString native = QDir::toNativeSeparators(files.target);
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const QString reason = platform::replaceFile(files.source, files.target);
+    CloseHandle(held);
+
+    EXPECT_TRUE(reason == windowsText(ERROR_SHARING_VIOLATION) || reason == windowsText(ERROR_ACCESS_DENIED))
+        << reason.toStdString();
+    EXPECT_EQ(readFile(files.target), "previous");
+    EXPECT_EQ(readFile(files.source), "new");
+}
+
+// Qt's own error text reads small Windows codes as C library numbers (2 as "No such file
+// or directory"); the reason must be the system's text for the system's code.
+TEST(PlatformWindows, FlushReportsAMissingFileInTheSystemsWords)
+{
+    Files files;
+    EXPECT_EQ(platform::flushFileToDisk(files.target), QString());
+    EXPECT_EQ(platform::flushFileToDisk(files.dir.filePath(QStringLiteral("missing.xlsx"))),
+              windowsText(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(PlatformWindows, MonotonicClockAdvances)
+{
+    const qint64 start = platform::coarseMonotonicNanoseconds();
+    Sleep(50);
+    const qint64 elapsed = platform::coarseMonotonicNanoseconds() - start;
+    EXPECT_GE(elapsed, 30'000'000);
+    EXPECT_LT(elapsed, 5'000'000'000);
+}
