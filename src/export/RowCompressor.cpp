@@ -49,11 +49,11 @@ bool deflateInto(z_stream& stream, unsigned char* data, size_t size, int flush, 
 RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(directory)
 {
     try {
-        m_rows = openScratch("wbx");
+        m_rows = openScratch("wb");
         m_reader = std::fopen(m_names.back().constData(), "rb");
         if (!m_reader)
             throwSystem(errno);
-        m_output = openScratch("w+bx");
+        m_output = openScratch("w+b");
         removeNames();
         // libxlsxwriter writes a row in many small pieces: they reach the file in large
         // blocks, and the reads go straight to the file.
@@ -79,19 +79,16 @@ RowCompressor::~RowCompressor()
     closeFiles();
 }
 
-// A name of its own in the directory; the file is created by `mode`'s "x".
+// A random name of its own in the directory: 64 random bits, so no other file has it.
 FILE* RowCompressor::openScratch(const char* mode)
 {
-    for (int attempt = 0;; ++attempt) {
-        const QByteArray name = m_directory + "/.planivo-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        if (FILE* file = std::fopen(name.constData(), mode)) {
-            m_names.push_back(name);
-            return file;
-        }
-        if (errno != EEXIST || attempt == 99)
-            throwSystem(errno);
-    }
+    const QByteArray name = m_directory + "/.planivo-"
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    FILE* file = std::fopen(name.constData(), mode);
+    if (!file)
+        throwSystem(errno);
+    m_names.push_back(name);
+    return file;
 }
 
 // The names go as soon as the files are open, so nothing is left behind whatever happens;
