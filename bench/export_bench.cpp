@@ -17,6 +17,7 @@
 #include "app/Messages.h"
 #include "app/QueryMemo.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/WindowStyle.h"
 #include "app/Windows.h"
@@ -276,6 +277,7 @@ void runEvents(QApplication& app, const bench::Options& options)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    prepareApplication();
     const bench::Options options = bench::parseOptions(argc, argv, {"bare", "ours", "events"});
     try {
         if (options.mode == QLatin1String("bare"))

@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 
 #include "app/Error.h"
+#include "app/Startup.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
@@ -91,6 +92,7 @@ void runOurs(const bench::Options& options)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    planivo::prepareApplication();
     const bench::Options options = bench::parseOptions(argc, argv, {"libpq", "ours", "utf8"});
     try {
         if (options.mode == QLatin1String("libpq"))

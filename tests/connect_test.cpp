@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace planivo;
 
 namespace {
@@ -73,7 +76,10 @@ TEST_F(ConnectTest, NothingListeningShowsTheLibraryMessageAndAllowsAnotherTry)
     const QString text = user.messages()[0].text;
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("Sem conexão com o servidor \r\n\r\n")));
     EXPECT_TRUE(text.contains("127.0.0.2")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Connection refused")) << text.toStdString();
+    // The system's own words, in the user's language ("Conexão recusada" in Portuguese).
+    const QString refused = QString::fromLocal8Bit(strerror(ECONNREFUSED));
+    EXPECT_TRUE(text.contains(refused)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0xC3))) << text.toStdString(); // no UTF-8 read as Latin-1
     EXPECT_EQ(user.messages()[0].title, QString::fromUtf8("Atenção"));
     EXPECT_EQ(user.messages()[0].kind, 64);
     EXPECT_EQ(states(), failed);

@@ -2,6 +2,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ConnectionString.h"
+#include "data/ResultSet.h"
 #include "data/ServerDefinition.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
@@ -10,6 +11,9 @@
 #include <libpq-fe.h>
 
 #include <QMap>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace planivo;
 
@@ -78,13 +82,13 @@ TEST(Connection, OpensOnTheServerInLatin1)
 
 TEST(Connection, FailuresCarryTheLibraryMessageAndLeaveItClosed)
 {
-    struct Case { QString server; int port; QStringList lines; const char* fragment; };
+    struct Case { QString server; int port; QStringList lines; QString fragment; };
     ConnectionDefinitions registry;
     auto wrongPassword = serverDefinitionLines("127.0.0.1", testdb::port());
     wrongPassword[3] = "password=wrong";
     const Case cases[] = {
         {"127.0.0.1", testdb::port(), wrongPassword, "password authentication failed"},
-        {"127.0.0.1", 1, serverDefinitionLines("127.0.0.1", 1), "Connection refused"},
+        {"127.0.0.1", 1, serverDefinitionLines("127.0.0.1", 1), QString::fromLocal8Bit(strerror(ECONNREFUSED))},
     };
     for (const Case& c : cases) {
         registry.add("TESTE", "PG", c.lines);
@@ -95,7 +99,26 @@ TEST(Connection, FailuresCarryTheLibraryMessageAndLeaveItClosed)
             ADD_FAILURE() << "connected with " << c.lines.join(' ').toStdString();
         } catch (const Error& error) {
             EXPECT_TRUE(error.message().contains(c.fragment)) << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QChar(0xC3))) << error.message().toStdString();
         }
         EXPECT_FALSE(connection.isOpen());
+    }
+}
+
+// The server's words come in the connection's character set, the library's own in the
+// locale's: both read right in one message.
+TEST(Connection, ServerTextsInErrorsKeepTheirAccents)
+{
+    ConnectionDefinitions registry;
+    Connection connection(registry);
+    testdb::connect(registry, connection);
+    ResultSet rs("q", connection, ResultSet::FetchMode::AllRows);
+    rs.addSql(QString::fromUtf8("select * from \"relação_ausente\""));
+    try {
+        rs.open();
+        ADD_FAILURE() << "opened";
+    } catch (const Error& error) {
+        // In the server's message and in the query line that the library quotes.
+        EXPECT_EQ(error.message().count(QString::fromUtf8("relação_ausente")), 2) << error.message().toStdString();
     }
 }

@@ -5,32 +5,26 @@
 #include "support/WindowHarness.h"
 #include "support/WorkbookReader.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace planivo;
 
 namespace {
-
-// Takes the desktop's place for file URLs.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
-};
 
 class ExportTest : public WindowTest {
 protected:
@@ -113,6 +107,33 @@ TEST_F(ExportTest, OneRowAndThreeColumns)
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
 }
 
+// Whatever the user's locale, the file is one that both readers open, with the same
+// texts; the XML never carries a number with a decimal comma (column widths, margins).
+TEST_F(ExportTest, TwoIndependentReadersSeeTheSameTexts)
+{
+    preview("select 'São Paulo, SP'::text as cidade, 1234.5::numeric as valor, 0.25::float8 as taxa, "
+            "'007'::text as codigo, date '2024-03-01' as dia, repeat('ç', 23) as longo");
+    exportAndWait();
+    ASSERT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+
+    const QJsonObject workbook = readWorkbook(exportPath());
+    EXPECT_TRUE(workbook["comma_numbers"].toArray().isEmpty())
+        << QJsonDocument(workbook["comma_numbers"].toArray()).toJson().toStdString();
+    const QJsonArray sheets = workbook["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    QList<QStringList> byOpenpyxl;
+    for (const QJsonValue& row : rowsOf(sheets[0])) {
+        QStringList texts;
+        for (const QJsonValue& cell : row.toArray())
+            texts << cell["value"].toString();
+        byOpenpyxl << texts;
+    }
+    ASSERT_EQ(byOpenpyxl.size(), 2);
+    EXPECT_EQ(byOpenpyxl[1], (QStringList{"São Paulo, SP", "1234,5", "0,25", "007", "01/03/2024",
+                                          QString(23, QChar(0xE7))}));
+    EXPECT_EQ(readFirstSheetWithLibreOffice(exportPath()), byOpenpyxl);
+}
+
 TEST_F(ExportTest, RepeatedNamesAndASecondExportReplacingTheFirst)
 {
     preview("select 'a' as nome, 'b' as nome");
@@ -181,7 +202,7 @@ TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
     ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));
     EXPECT_TRUE(lastMessage().text.contains(exportPath())) << lastMessage().text.toStdString();
-    EXPECT_TRUE(lastMessage().text.contains("File too large")) << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().title, "Atenção");
     EXPECT_EQ(lastMessage().kind, 64);
     EXPECT_TRUE(w->bt_exportar->isEnabled());
@@ -276,16 +297,47 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
                          ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
                          [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
 
-TEST_F(ExportTest, AbrirArquivoAsksTheDesktopToOpenTheWorkbook)
+// The desktop's launcher stands in as a script on PATH: one that opens, one that finds no
+// program for the file, and none at all.
+TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
     preview("select 1 as n");
     exportAndWait();
-    w->bt_abre_excel->click();
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0].toLocalFile(), exportPath());
+    const QString failure = QString::fromUtf8("Não foi possível abrir o arquivo \"%1\": ").arg(exportPath());
+    struct Case { const char* launcher; QString message; };
+    const Case cases[] = {
+        {"printf '%s' \"$1\" > \"${0%/*}/aberto\"", QString()},
+        {"exit 3", failure + "o programa xdg-open terminou com o código 3"},
+        {nullptr, failure + QString::fromUtf8("não foi possível executar o xdg-open: ")},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launcher ? c.launcher : "no launcher");
+        QTemporaryDir bin;
+        if (c.launcher) {
+            QFile script(bin.filePath("xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.launcher + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        user.clear();
+        w->bt_abre_excel->click();
+        qputenv("PATH", path);
+        // The window goes on while the desktop answers.
+        for (int i = 0; i < 500 && user.messages().empty() && !QFile::exists(bin.filePath("aberto")); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        if (c.message.isNull()) {
+            EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+            EXPECT_EQ(contentOf(bin.filePath("aberto")), QFile::encodeName(exportPath()));
+        } else {
+            ASSERT_EQ(user.messages().size(), 1u);
+            EXPECT_TRUE(lastMessage().text.startsWith(c.message)) << lastMessage().text.toStdString();
+            EXPECT_EQ(lastMessage().title, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(lastMessage().kind, 64);
+        }
+    }
 }
 
-#include "export_test.moc"

@@ -16,10 +16,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace planivo;
 
@@ -134,6 +136,32 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder)
     EXPECT_EQ(visited, expected);
 }
 
+// Each control is one stop: Tab leaves a date picker and the grid in one press, to the next
+// enabled control of the order.
+TEST_F(WindowTest, TabLeavesEveryControlInOnePress)
+{
+    connectToServer();
+    setQueryText("select g, g * 2 as dobro from generate_series(1, 5) g");
+    w->bt_consultar->click();
+    w->calendar_ini->setEnabled(true);
+    w->calendar_fim->setEnabled(true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The enabled controls in their order; "Conectar" is disabled once connected.
+    const QList<QWidget*> order{w->memo_consulta, w->DBGrid1, w->edt_ip, w->bt_carrega_sql, w->bt_exportar,
+                                w->bt_consultar, w->bt_listar_consultas, w->calendar_ini, w->calendar_fim};
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QWidget* from = order[i];
+        QWidget* to = order[(i + 1) % order.size()];
+        ASSERT_TRUE(from->isEnabled()) << from->objectName().toStdString();
+        from->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), to) << "Tab from " << from->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), from) << "Shift+Tab from " << to->objectName().toStdString();
+    }
+}
+
 TEST_F(WindowTest, ShowingPutsTheFocusOnConectarAndBothDatesOnNow)
 {
     const QDateTime before = QDateTime::currentDateTime();
@@ -165,6 +193,26 @@ TEST_F(WindowTest, CloseQuestionNoKeepsTheWindowYesClosesIt)
     user.willAnswer(kButtonYes);
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());
+}
+
+// The platform's own button captions follow the system's language: Portuguese where Qt
+// has it, English otherwise.
+TEST_F(WindowTest, TheRealCloseQuestionHasButtonsInTheSystemsLanguage)
+{
+    const bool portuguese = QLocale::system().language() == QLocale::Portuguese;
+    setMessageHandler({});
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            captions << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(w->FormCloseQuery());
+    captions.sort();
+    const QStringList expected = portuguese ? QStringList{"&Não", "&Sim"} : QStringList{"&No", "&Yes"};
+    EXPECT_EQ(captions, expected);
 }
 
 TEST_F(WindowTest, TheStoredAddressFillsTheAddressBox)

@@ -157,6 +157,59 @@ TEST_F(PickersTest, DoubleClickAndEnterMakeTheSameChoice)
     EXPECT_EQ(states[1], states[0]);
 }
 
+// Users type a part of the name and press Enter; Tab goes from the list to the search box.
+// A name with "&" shows it in the caption, not an access key.
+TEST_F(PickersTest, EnterInTheSearchBoxChoosesTheCurrentRow)
+{
+    connectToServer();
+    setQueryText("select 1");
+    whileShowing(FConsultas, w->bt_listar_consultas, [&] {
+        FConsultas->DBGrid1->setFocus();
+        QTest::keyClick(FConsultas->DBGrid1, Qt::Key_Tab);
+        EXPECT_EQ(FConsultas->focusWidget(), FConsultas->edt_pesquisar);
+        QTest::keyClicks(FConsultas->edt_pesquisar, "zzz");
+        QTest::keyClick(FConsultas->edt_pesquisar, Qt::Key_Return); // no row: nothing chosen
+        EXPECT_TRUE(FConsultas->isVisible());
+        FConsultas->edt_pesquisar->clear();
+        QTest::keyClicks(FConsultas->edt_pesquisar, "r&d");
+        QTest::keyClick(FConsultas->edt_pesquisar, Qt::Key_Return);
+        EXPECT_FALSE(FConsultas->isVisible());
+    });
+    EXPECT_EQ(w->GroupBox2->title(), "R&&D VENDAS"); // a literal "&" in a Qt caption
+    EXPECT_EQ(w->memo_consulta->text(), "select 4");
+    EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+}
+
+// A minimised picker brought back is the same showing: nothing is read again or reset.
+TEST_F(PickersTest, RestoringAMinimisedPickerKeepsItsState)
+{
+    connectToServer();
+    const auto minimiseAndRestore = [](QDialog* picker) {
+        picker->showMinimized();
+        QTest::qWait(20);
+        picker->showNormal();
+        QTest::qWait(20);
+    };
+    whileShowing(FEmpresa, w->bt_selec_empresa, [&] {
+        FEmpresa->dbGriEmpresa->setFocus();
+        QTest::keyClick(FEmpresa->dbGriEmpresa, Qt::Key_Down);
+        QTest::keyClick(FEmpresa->dbGriEmpresa, Qt::Key_Down);
+        testdb::exec("insert into quorvi_empresa values (-99, 'Nova')");
+        minimiseAndRestore(FEmpresa);
+        EXPECT_EQ(FEmpresa->q_empresa.rowCount(), 4);
+        EXPECT_EQ(FEmpresa->q_empresa.currentRow(), 2);
+        EXPECT_EQ(FEmpresa->dbGriEmpresa->currentIndex().row(), 2);
+    });
+    testdb::exec("delete from quorvi_empresa where empresa_codigo = -99");
+    whileShowing(FConsultas, w->bt_listar_consultas, [&] {
+        QTest::keyClicks(FConsultas->edt_pesquisar, "ab");
+        minimiseAndRestore(FConsultas);
+        EXPECT_EQ(FConsultas->edt_pesquisar->text(), "AB");
+        EXPECT_EQ(listed(FConsultas->q_consultas_banco), (QStringList{"AB CD", "ABC"}));
+    });
+    EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+}
+
 TEST_F(PickersTest, ChoiceOnAnEmptyListEmptiesTheQuery)
 {
     connectToServer();
@@ -178,6 +231,9 @@ TEST_F(PickersTest, ChoiceOnAClosedListIsAnErrorAndThePickerStays)
     whileShowing(FConsultas, w->bt_listar_consultas, [&] {
         EXPECT_FALSE(FConsultas->q_consultas_banco.isOpen());
         EXPECT_EQ(FConsultas->DBGrid1->model()->columnCount(), 0);
+        ASSERT_EQ(user.messages().size(), 1u) << user.texts().join('|').toStdString(); // one per showing
+        EXPECT_EQ(user.messages()[0].kind, 16);
+        EXPECT_TRUE(user.messages()[0].text.contains("quorvi_consultas_sql")) << user.texts()[0].toStdString();
         user.clear();
         QTest::mouseDClick(FConsultas->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         EXPECT_EQ(user.texts(), QStringList{"q_consultas_banco: Field 'nome' not found."});

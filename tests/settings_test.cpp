@@ -26,12 +26,20 @@ void put(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray utf16File(const QString& text)
+// A settings file as the platform writes it in a Unicode encoding: its byte-order mark,
+// then the text.
+enum class Unicode { Utf16Le, Utf16Be, Utf8 };
+
+QByteArray unicodeFile(Unicode encoding, const QString& text)
 {
-    QByteArray out("\xFF\xFE", 2);
+    if (encoding == Unicode::Utf8)
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    const bool little = encoding == Unicode::Utf16Le;
+    QByteArray out = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
     for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        out.append(little ? low : high);
+        out.append(little ? high : low);
     }
     return out;
 }
@@ -105,17 +113,35 @@ TEST(IniFile, WriteChangesOnlyTheKeyLineOrAddsOne)
     }
 }
 
-TEST(IniFile, Utf16FileStaysUtf16WithItsMark)
+TEST(IniFile, UnicodeFilesAreReadAndKeepTheirEncoding)
+{
+    const QString before = QString::fromUtf16(u"[Outra]\r\nB=\u00E7\r\n[Dados]\r\nIP_Servidor=old\r\n");
+    const QString value = QString::fromUtf16(u"S\u00E3o \u4E2D \U0001F600");
+    const QString after = QString(before).replace("=old", "=" + value);
+    for (Unicode encoding : {Unicode::Utf16Le, Unicode::Utf16Be, Unicode::Utf8}) {
+        SCOPED_TRACE(int(encoding));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Config.ini");
+        put(path, unicodeFile(encoding, before));
+        EXPECT_EQ(ini::readValue(path, "Dados", "IP_Servidor", ""), "old");
+        EXPECT_EQ(ini::readValue(path, "Outra", "B", ""), QString::fromUtf16(u"\u00E7"));
+
+        ini::writeValue(path, "Dados", "IP_Servidor", value);
+        EXPECT_EQ(bytesOf(path), unicodeFile(encoding, after));
+        EXPECT_EQ(ini::readValue(path, "Dados", "IP_Servidor", ""), value);
+        ini::writeValue(path, "Nova", "K", QString::fromUtf16(u"\u00E9"));
+        EXPECT_EQ(bytesOf(path), unicodeFile(encoding, after + QString::fromUtf16(u"[Nova]\r\nK=\u00E9\r\n")));
+    }
+}
+
+TEST(IniFile, BytesOutsideUtf8AfterItsMarkAreKeptAsTheyWere)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Config.ini");
-    put(path, utf16File(QString::fromUtf16(u"[Outra]\r\nB=\u00E7\r\n[Dados]\r\nIP_Servidor=old\r\n")));
-
-    const QString value = QString::fromUtf16(u"S\u00E3o \u4E2D");
-    ini::writeValue(path, "Dados", "IP_Servidor", value);
-
-    EXPECT_EQ(bytesOf(path), utf16File(QString::fromUtf16(u"[Outra]\r\nB=\u00E7\r\n[Dados]\r\nIP_Servidor=S\u00E3o \u4E2D\r\n")));
-    EXPECT_EQ(ini::readValue(path, "Dados", "IP_Servidor", ""), value);
+    put(path, "\xEF\xBB\xBF[Outra]\r\nB=\xE7\r\n[Dados]\r\nIP_Servidor=\xC3\xA9\r\n");
+    EXPECT_EQ(ini::readValue(path, "Outra", "B", ""), QString::fromUtf16(u"\u00E7"));
+    ini::writeValue(path, "Dados", "IP_Servidor", "10.0.0.5");
+    EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[Outra]\r\nB=\xE7\r\n[Dados]\r\nIP_Servidor=10.0.0.5\r\n");
 }
 
 TEST(IniFile, FailedWriteNamesTheFile)
@@ -170,7 +196,7 @@ TEST(Settings, UseTheExecutablesDirectoryAndPassThrough8Bits)
     EXPECT_EQ(LeIni("", "ip_servidor"), "10.0.0.5");
 
     // A character the code page lacks comes back altered, even from a UTF-16 file.
-    put(path, utf16File(QString::fromUtf16(u"[Dados]\r\nIP_Servidor=\u0100rvore\u4E2D\u00E3\r\n")));
+    put(path, unicodeFile(Unicode::Utf16Le, QString::fromUtf16(u"[Dados]\r\nIP_Servidor=\u0100rvore\u4E2D\u00E3\r\n")));
     EXPECT_EQ(LeIni("", "IP_Servidor"), "Arvore?\xe3");
 
     QDir::setCurrent(oldCwd);

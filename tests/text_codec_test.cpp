@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace planivo;
 
 TEST(TextCodec, Cp1252DecodesTheHighRangeAndEncodesBack)
@@ -35,6 +37,22 @@ TEST(TextCodec, Latin1AndCp1252ToUtf8)
     out.clear();
     text::appendCp1252AsUtf8("\x80", 1, out);
     EXPECT_EQ(out, "\xe2\x82\xac");
+}
+
+TEST(TextCodec, Utf8RunsAndSingleBytesEachReadAsWhatTheyAre)
+{
+    struct Case { const char* in; const char16_t* out; };
+    const Case cases[] = {
+        {"Conex\xc3\xa3o recusada", u"Conex\u00E3o recusada"},                // the locale's UTF-8
+        {"rela\xe7\xe3o n\xe3o existe", u"rela\u00E7\u00E3o n\u00E3o existe"}, // the server's LATIN1
+        {"falhou: Conex\xc3\xa3o: rela\xe7\xe3o", u"falhou: Conex\u00E3o: rela\u00E7\u00E3o"},
+        {"\x80 \xe2\x82\xac \xf0\x9f\x98\x80", u"\u20AC \u20AC \U0001F600"},
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", // overlong, surrogate, beyond U+10FFFF
+         u"\u00C0\u00AF \u00ED\u00A0\u20AC \u00F4\u0090\u20AC\u20AC"},
+        {"fim \xc3", u"fim \u00C3"}, // a sequence cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text::fromUtf8OrCp1252(c.in, qsizetype(strlen(c.in))), QString::fromUtf16(c.out)) << c.in;
 }
 
 TEST(TextCodec, LineBreaksAndTrim)

@@ -150,6 +150,13 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     QDateEdit::keyPressEvent(event);
 }
 
+// Tab leaves the picker, as it leaves every other control; the parts of the date are
+// reached with the arrow keys and by clicking.
+bool DatePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DatePicker::stepBy(int steps)
 {
     if (hasDate())

@@ -2,10 +2,14 @@
 
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "app/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+
+#include <numeric>
+#include <vector>
 
 namespace planivo::ini {
 
@@ -13,40 +17,102 @@ namespace {
 
 // The read buffer of the original program held 2048 characters with the terminating null.
 constexpr qsizetype kMaxValueLength = 2047;
-const QByteArray kUtf16Bom("\xFF\xFE", 2);
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The file seen as text with one character per code unit (a byte in the single-byte ANSI
-// code page, two bytes in UTF-16 LE), so a position in the text maps straight to a byte offset and the
-// bytes around an edit are copied, never decoded and encoded again.
+// The encodings a settings file comes in: told by its byte-order mark, the ANSI
+// code page without one.
+enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
+
+struct Mark {
+    Encoding encoding;
+    QByteArray bytes;
+};
+const Mark kMarks[] = {
+    {Encoding::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
+    {Encoding::Utf16Le, QByteArray("\xFF\xFE", 2)},
+    {Encoding::Utf16Be, QByteArray("\xFE\xFF", 2)},
+};
+
+// The file seen as text, with the byte offset of every character kept, so that the bytes
+// around an edit are copied, never decoded and encoded again.
 struct Content {
     QByteArray bytes;
-    bool utf16 = false;
+    Encoding encoding = Encoding::Ansi;
     QString text;
+    // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
+    std::vector<qsizetype> offsets{0};
 
-    qsizetype byteOffset(qsizetype pos) const { return utf16 ? 2 + 2 * pos : pos; }
+    qsizetype byteOffset(qsizetype pos) const { return offsets[size_t(pos)]; }
 
     QByteArray encode(const QString& s) const
     {
-        if (!utf16)
+        switch (encoding) {
+        case Encoding::Ansi:
             return platform::toAnsiCodePage(s);
-        QByteArray out(2 * s.size(), Qt::Uninitialized);
-        qToLittleEndian<char16_t>(s.utf16(), s.size(), out.data());
-        return out;
+        case Encoding::Utf8:
+            return s.toUtf8();
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            QByteArray out(2 * s.size(), Qt::Uninitialized);
+            if (encoding == Encoding::Utf16Le)
+                qToLittleEndian<char16_t>(s.utf16(), s.size(), out.data());
+            else
+                qToBigEndian<char16_t>(s.utf16(), s.size(), out.data());
+            return out;
+        }
+        }
+        return {};
+    }
+
+    void add(const QString& characters, qsizetype nextOffset)
+    {
+        text += characters;
+        // A character beyond the BMP takes two units; an edit never falls between them.
+        offsets.insert(offsets.end(), size_t(characters.size() - 1), offsets.back());
+        offsets.push_back(nextOffset);
     }
 };
 
 Content decode(QByteArray bytes)
 {
     Content c;
-    c.utf16 = bytes.startsWith(kUtf16Bom);
-    if (c.utf16) {
-        // An odd last byte has no character; it stays in `bytes` past the last position.
-        const qsizetype units = (bytes.size() - 2) / 2;
-        c.text.resize(units);
-        qFromLittleEndian<char16_t>(bytes.constData() + 2, units, c.text.data());
-    } else {
+    for (const Mark& mark : kMarks) {
+        if (bytes.startsWith(mark.bytes)) {
+            c.encoding = mark.encoding;
+            c.offsets = {mark.bytes.size()};
+            break;
+        }
+    }
+    if (c.encoding == Encoding::Ansi) {
+        // One byte per character.
         c.text = platform::fromAnsiCodePage(bytes);
+        c.offsets.resize(size_t(bytes.size()) + 1);
+        std::iota(c.offsets.begin(), c.offsets.end(), qsizetype(0));
+        c.bytes = std::move(bytes);
+        return c;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const bool utf16 = c.encoding == Encoding::Utf16Le || c.encoding == Encoding::Utf16Be;
+    qsizetype pos = c.offsets.back();
+    // An odd last byte of a UTF-16 file has no character; it stays in `bytes` past the end.
+    const qsizetype end = utf16 ? pos + (bytes.size() - pos) / 2 * 2 : bytes.size();
+    while (pos < end) {
+        if (utf16) {
+            const char16_t unit = c.encoding == Encoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
+                                                                   : qFromBigEndian<char16_t>(data + pos);
+            pos += 2;
+            c.add(QString(QChar(unit)), pos);
+            continue;
+        }
+        // A byte that is not part of UTF-8 is read as Windows-1252, and kept as it was.
+        char32_t codePoint = 0;
+        int length = text::utf8Sequence(data + pos, end - pos, codePoint);
+        if (length == 0) {
+            codePoint = text::cp1252Char(data[pos]);
+            length = 1;
+        }
+        pos += length;
+        c.add(QString::fromUcs4(&codePoint, 1), pos);
     }
     c.bytes = std::move(bytes);
     return c;

@@ -14,8 +14,8 @@ QString readValue(const QString& path, const QString& section, const QString& ke
                   const QString& defaultValue);
 
 // Stores `value` under `key` in `section`, creating the key, the section or the file as
-// needed. A new file is in the ANSI code page; a file in UTF-16 LE with a byte-order mark
-// stays so.
+// needed. A new file is in the ANSI code page; a file with a byte-order mark (UTF-8,
+// UTF-16 LE or BE) keeps its encoding.
 // The file is replaced through a temporary file, so a failed write never truncates it.
 // Throws planivo::Error("Unable to write to <path>") when the file cannot be written.
 void writeValue(const QString& path, const QString& section, const QString& key,

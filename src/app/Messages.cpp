@@ -40,6 +40,8 @@ int realMessageBox(const MessageRequest& request)
     QMessageBox box(iconOf(request.kind), request.title, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    // Texts are shown as written: a server message with "<b>" in it is not markup.
+    box.setTextFormat(Qt::PlainText);
     if ((request.kind & 0x0F) == 4) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

@@ -51,6 +51,65 @@ void appendUtf8(char16_t c, std::string& out)
 
 } // namespace
 
+int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codePoint)
+{
+    const unsigned char lead = data[0];
+    int length;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (available < length || data[1] < low || data[1] > high)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((data[i] & 0xC0) != 0x80)
+            return 0;
+        codePoint = codePoint << 6 | (data[i] & 0x3F);
+    }
+    return length;
+}
+
+char16_t cp1252Char(unsigned char byte)
+{
+    return decodeByte(byte);
+}
+
+QString fromUtf8OrCp1252(const char* data, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < size;) {
+        char32_t codePoint;
+        if (bytes[i] < 0x80) {
+            out += QChar(bytes[i++]);
+        } else if (const int length = utf8Sequence(bytes + i, size - i, codePoint)) {
+            out += QStringView(QChar::fromUcs4(codePoint));
+            i += length;
+        } else {
+            out += QChar(decodeByte(bytes[i++]));
+        }
+    }
+    return out;
+}
+
 QString trimControl(const QString& s)
 {
     qsizetype begin = 0, end = s.size();

@@ -17,6 +17,20 @@ inline QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.con
 // form) when it has one, else '?'.
 QByteArray toCp1252(const QString& s);
 
+// The length of the UTF-8 sequence of two to four bytes that starts at data[0], with its
+// code point; 0 when the bytes there do not form one (a plain ASCII byte, an overlong
+// form, a surrogate, a code point beyond U+10FFFF, a sequence cut short).
+int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codePoint);
+// The character of one Windows-1252 byte.
+char16_t cp1252Char(unsigned char byte);
+
+// Texts that mix two encodings, as the client library's messages do: its own words and the
+// system's come in the locale's encoding, the server's in the connection's character set.
+// Every run of bytes that forms UTF-8 is read as UTF-8, every other byte as Windows-1252
+// (which reads LATIN1's printable characters as they are). Text in an 8-bit encoding
+// practically never forms UTF-8 by chance.
+QString fromUtf8OrCp1252(const char* data, qsizetype size);
+
 // Appends the UTF-8 form of one Windows-1252 byte string.
 void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);
 // Appends the UTF-8 form of Latin-1 bytes (what the server sends with client encoding LATIN1).

@@ -1,5 +1,6 @@
 #include "app/UPrincipal.h"
 
+#include "app/Caption.h"
 #include "app/DataGrid.h"
 #include "app/DatePicker.h"
 #include "app/Fonts.h"
@@ -21,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QToolButton>
-#include <QUrl>
 
 namespace planivo {
 
@@ -393,7 +392,7 @@ void TFPrinc::bt_carrega_sqlClick()
 {
     if (OpenDialog1.execute())
         memo_consulta->setText(readScriptFile(OpenDialog1.fileName()));
-    GroupBox2->setTitle(OpenDialog1.fileName());
+    setCaption(GroupBox2, OpenDialog1.fileName());
     calendar_ini->setEnabled(true);
     calendar_fim->setEnabled(true);
     bt_selec_empresa->setEnabled(true);
@@ -429,7 +428,12 @@ void TFPrinc::bt_exportarClick()
 
 void TFPrinc::bt_abre_excelClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(exportPath()));
+    const QString path = exportPath();
+    // The desktop answers later; the window does not wait for it.
+    platform::openDocument(path, [path](const QString& reason) {
+        showMessage(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, reason),
+                    QStringLiteral("Atenção"), kOkInformation);
+    });
 }
 
 } // namespace planivo

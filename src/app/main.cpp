@@ -1,6 +1,7 @@
 #include "app/Busy.h"
 #include "app/Messages.h"
 #include "app/SqlWaitCursor.h"
+#include "app/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "app/WindowStyle.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    prepareApplication();
     applicationTitle();
 
     const QString style = QStringLiteral("Windows10");

@@ -9,9 +9,14 @@
 
 namespace planivo {
 
+QString libraryMessage(const char* text)
+{
+    return text ? text::fromUtf8OrCp1252(text, qsizetype(qstrlen(text))) : QString();
+}
+
 QString connectionErrorText(PGconn* conn)
 {
-    return QString::fromLatin1(PQerrorMessage(conn));
+    return libraryMessage(PQerrorMessage(conn));
 }
 
 namespace {

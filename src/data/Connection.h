@@ -49,7 +49,11 @@ private:
     int m_cursorCount = 0;
 };
 
-// The last error text of the connection, converted from Latin-1.
+// A message of the client library. Its own words, and the system's texts inside them
+// ("Connection refused"), come in the locale's encoding; what the server says comes in the
+// connection's client character set. Each part is read as what it is.
+QString libraryMessage(const char* text);
+// The last error text of the connection.
 QString connectionErrorText(PGconn* conn);
 
 } // namespace planivo

@@ -36,7 +36,7 @@ void check(PGconn* conn, const ResultHandle& result, ExecStatusType expected)
 {
     if (result && PQresultStatus(result.get()) == expected)
         return;
-    QString message = result ? QString::fromLatin1(PQresultErrorMessage(result.get())) : QString();
+    QString message = result ? libraryMessage(PQresultErrorMessage(result.get())) : QString();
     if (message.isEmpty())
         message = connectionErrorText(conn);
     throw Error(message);

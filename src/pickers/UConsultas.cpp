@@ -1,5 +1,6 @@
 #include "pickers/UConsultas.h"
 
+#include "app/Caption.h"
 #include "app/DataGrid.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QValidator>
 
 namespace planivo {
@@ -60,6 +62,7 @@ TFConsultas::TFConsultas(TFPrinc& principal)
     QWidget::setTabOrder(DBGrid1, edt_pesquisar);
 
     connect(edt_pesquisar, &QLineEdit::textChanged, this, handler(this, &TFConsultas::edt_pesquisarChange));
+    connect(edt_pesquisar, &QLineEdit::returnPressed, this, handler(this, &TFConsultas::edt_pesquisarEnter));
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
     connect(DBGrid1, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
@@ -68,7 +71,10 @@ TFConsultas::TFConsultas(TFPrinc& principal)
 void TFConsultas::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    guarded([this] { FormShow(); });
+    // A window restored from the task bar is shown again by the window system: that is
+    // not a new showing.
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
 }
 
 void TFConsultas::FormShow()
@@ -78,9 +84,15 @@ void TFConsultas::FormShow()
         const QSignalBlocker quiet(edt_pesquisar);
         edt_pesquisar->clear();
     }
-    guarded([this] { edt_pesquisarChange(); });
+    bool searched = false;
+    guarded([this, &searched] {
+        edt_pesquisarChange();
+        searched = true;
+    });
     edt_pesquisar->setFocus();
-    openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome"));
+    // After a failed search the full list would fail the same way: one error box per showing.
+    if (searched)
+        openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome"));
 }
 
 void TFConsultas::edt_pesquisarChange()
@@ -105,7 +117,8 @@ void TFConsultas::openList(const QString& sql)
 
 void TFConsultas::DBGrid1DblClick()
 {
-    m_principal.GroupBox2->setTitle(q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("nome"))));
+    const QString nome = q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("nome")));
+    setCaption(m_principal.GroupBox2, nome);
     m_principal.memo_consulta->setText(
         q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("consulta"))));
     m_principal.q_consulta_visao_cliente.close();
@@ -113,6 +126,13 @@ void TFConsultas::DBGrid1DblClick()
     m_principal.calendar_fim->setEnabled(true);
     m_principal.bt_selec_empresa->setEnabled(true);
     close();
+}
+
+// Users type a part of the name and press Enter: the list's current row is the choice.
+void TFConsultas::edt_pesquisarEnter()
+{
+    if (q_consultas_banco.currentRow() >= 0)
+        DBGrid1DblClick();
 }
 
 void TFConsultas::DBGrid1KeyPress(QChar key)

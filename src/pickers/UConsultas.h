@@ -29,6 +29,7 @@ public:
 
     void FormShow();
     void edt_pesquisarChange();
+    void edt_pesquisarEnter();
     void DBGrid1DblClick();
     void DBGrid1KeyPress(QChar key);
 

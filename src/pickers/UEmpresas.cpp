@@ -7,6 +7,7 @@
 #include "app/Hints.h"
 
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace planivo {
@@ -41,7 +42,10 @@ TFEmpresa::TFEmpresa(TFPrinc& principal)
 void TFEmpresa::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    guarded([this] { FormShow(); });
+    // A window restored from the task bar is shown again by the window system: that is
+    // not a new showing.
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
 }
 
 void TFEmpresa::FormShow()

@@ -1,3 +1,5 @@
+#include "app/Startup.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ int main(int argc, char** argv)
                              "PGPASSFILE", "PGOPTIONS", "PGCONNECT_TIMEOUT"})
         qunsetenv(name);
     QApplication app(argc, argv);
+    planivo::prepareApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,8 +13,8 @@ namespace {
 
 // Python writes its answer to a file rather than to a pipe: under Wine a Unix program
 // starts detached, without pipes or an exit code to wait for, so the reader waits for
-// the file, which appears complete in one step.
-QJsonObject dumpWorkbook(const QString& path, const QStringList& reader = {})
+// the file, which appears complete in one step. `reader` picks dump_workbook.py's reader.
+QJsonObject dumpWorkbook(const QString& path, const QStringList& reader)
 {
     QTemporaryDir dir;
     const QString output = dir.filePath("workbook.json");
@@ -31,9 +31,14 @@ QJsonObject dumpWorkbook(const QString& path, const QStringList& reader = {})
 
 } // namespace
 
+QJsonObject readWorkbook(const QString& path)
+{
+    return dumpWorkbook(path, {});
+}
+
 QJsonArray readSheets(const QString& path)
 {
-    return dumpWorkbook(path)["sheets"].toArray();
+    return readWorkbook(path)["sheets"].toArray();
 }
 
 QList<QStringList> readFirstSheetWithLibreOffice(const QString& path)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 // The workbook as an independent reader (openpyxl, through support/dump_workbook.py)
-// sees it: one JSON object per sheet.
+// sees it: "sheets", one JSON object per sheet, and "comma_numbers", the XML attributes
+// that hold a number with a decimal comma.
+QJsonObject readWorkbook(const QString& path);
 QJsonArray readSheets(const QString& path);
 
 // The first sheet's cell texts as a second reader, LibreOffice, sees them (converted to

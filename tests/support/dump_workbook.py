@@ -4,7 +4,11 @@ gives {"error": traceback}.
 
 {"sheets": [{"name", "rows": [[{"value", "type", "format"}, ...], ...],
              "columns": [{"min", "max", "width", "format"}, ...],
-             "ignored_errors": [{attribute: value, ...}, ...]}]}
+             "ignored_errors": [{attribute: value, ...}, ...]}],
+ "comma_numbers": ["part: element attribute=value", ...]}
+
+comma_numbers lists the XML attributes, in any part of the file, that hold a number written
+with a decimal comma ("13,7109375"): Excel's XML always has a decimal point.
 
 dump_workbook.py <workbook> <output> libreoffice: the first sheet's cell texts as a second
 reader, LibreOffice, sees them: {"rows": [[text, ...], ...]}.
@@ -27,6 +31,7 @@ import openpyxl
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 ESCAPE = re.compile(r"_x([0-9A-Fa-f]{4})_")
+COMMA_NUMBER = re.compile(r"^-?[0-9]+,[0-9]+$")
 
 
 def excel_text(value):
@@ -38,6 +43,17 @@ def excel_text(value):
 def ignored_errors(archive, index):
     root = ElementTree.fromstring(archive.read(f"xl/worksheets/sheet{index}.xml"))
     return [dict(element.attrib) for element in root.iter(MAIN + "ignoredError")]
+
+
+def comma_numbers(archive):
+    found = []
+    for name in archive.namelist():
+        if not name.endswith((".xml", ".rels")):
+            continue
+        for element in ElementTree.fromstring(archive.read(name)).iter():
+            found += [f"{name}: {element.tag} {key}={value}" for key, value in element.attrib.items()
+                      if COMMA_NUMBER.match(value)]
+    return found
 
 
 def main(path):
@@ -52,7 +68,8 @@ def main(path):
                        for dimension in sorted(sheet.column_dimensions.values(), key=lambda d: d.min)]
             sheets.append({"name": sheet.title, "rows": rows, "columns": columns,
                            "ignored_errors": ignored_errors(archive, index)})
-    return {"sheets": sheets}
+        commas = comma_numbers(archive)
+    return {"sheets": sheets, "comma_numbers": commas}
 
 
 def libreoffice_rows(path):
