@@ -234,7 +234,7 @@ double exportPerCell(const QString& sql, EventPacing pacing, long long& passes)
     rows.open();
     ProgressOnWindow progress;
     bench::Stopwatch clock;
-    exportRows(rows, ObterDiretorioDoExecutavel() + "events.xlsx", progress, {}, pacing);
+    exportRows(*rows.rows(), ObterDiretorioDoExecutavel() + "events.xlsx", progress, {}, pacing);
     passes = progress.passes;
     return clock.seconds() / (double(rows.rowCount()) * rows.columnCount());
 }

@@ -2,10 +2,10 @@
 // reading the same answer with PQgetvalue. One contender per run: bench/run alternates them.
 //
 //   libpq: PQexec of the text, then PQgetvalue of every cell (the client encoding is
-//          LATIN1, as on the program's connection, so both receive the same bytes).
+//          UTF8, as on the program's connection, so both receive the same bytes).
 //   ours:  ResultSet (all rows) opened on the program's connection, then valueTextAt of
 //          every cell, as the grid and the program's other readers see them.
-//   utf8:  the same open, then appendValueUtf8 of every cell: the export's path.
+//   utf8:  the same open, then appendValueUtf8At of every cell: the export's path.
 #include "BenchSupport.h"
 
 #include "app/Error.h"
@@ -34,7 +34,7 @@ void report(const bench::Options& options, double openSeconds, double totalSecon
 
 void runLibpq(const bench::Options& options)
 {
-    PGconn* conn = bench::connectBare(options.port, "LATIN1");
+    PGconn* conn = bench::connectBare(options.port, "UTF8");
     const double before = bench::residentMiB();
     bench::Stopwatch clock;
     PGresult* result = PQexec(conn, bench::benchQuery(options).constData());
@@ -76,11 +76,11 @@ void runOurs(const bench::Options& options)
                 characters += rows.valueTextAt(r, c).size();
     } else {
         std::string value;
-        rows.first();
-        for (int r = 0; r < count; ++r, rows.next())
+        const std::shared_ptr<const planivo::ResultRows> answer = rows.rows();
+        for (int r = 0; r < count; ++r)
             for (int c = 0; c < columns; ++c) {
                 value.clear();
-                rows.appendValueUtf8(c, value);
+                answer->appendValueUtf8At(r, c, value);
                 characters += (long long)value.size();
             }
     }

@@ -1,4 +1,8 @@
+#include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
+#include "app/Windows.h"
+#include "data/ServerDefinition.h"
+#include "pickers/UEmpresas.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
@@ -8,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
 
 #include <cerrno>
 #include <cstring>
@@ -105,18 +111,65 @@ TEST_F(ConnectTest, AWrongPasswordIsRefusedByTheServer)
     EXPECT_EQ(states(), failed);
 }
 
-TEST_F(ConnectTest, SettingsThatCannotBeWrittenStopTheAttempt)
+// An address that cannot be stored is reported, and the attempt is still made: the
+// address is then just not remembered.
+TEST_F(ConnectTest, SettingsThatCannotBeWrittenAreReportedAndTheAttemptIsMade)
 {
     const QString ini = executableDir() + "Config.ini";
     ASSERT_TRUE(QDir().mkdir(ini));
-    const QString before = states();
     w->edt_ip->setText("127.0.0.1");
     w->bt_conectar->click();
     QDir().rmdir(ini);
     ASSERT_EQ(user.messages().size(), 1u);
     EXPECT_EQ(user.messages()[0].text, "Unable to write to " + ini + ".");
     EXPECT_EQ(user.messages()[0].kind, 16);
-    EXPECT_EQ(states(), before);
-    EXPECT_FALSE(w->FDConnection1.isOpen());
+    EXPECT_EQ(states(), connected);
+    EXPECT_TRUE(w->FDConnection1.isOpen());
     EXPECT_EQ(w->edt_ip->text(), "127.0.0.1");
+}
+
+// "Conectar" closes whatever is open: here the company picker opened the connection
+// with the earlier address, and the new address has nothing listening.
+TEST_F(ConnectTest, OnlyTheAttemptWithTheTypedAddressDecides)
+{
+    w->definicoes.add(kDefinitionName, kDriverId, serverDefinitionLines("127.0.0.1", testdb::port()));
+    w->FDConnection1.setDefinitionName(kDefinitionName);
+    w->bt_selec_empresa->setEnabled(true);
+    QTimer::singleShot(0, FEmpresa, [] { FEmpresa->close(); });
+    w->bt_selec_empresa->click();
+    ASSERT_TRUE(w->FDConnection1.isOpen());
+    user.clear();
+
+    w->edt_ip->setText("127.0.0.2");
+    w->bt_conectar->click();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_TRUE(user.messages()[0].text.contains("127.0.0.2")) << user.messages()[0].text.toStdString();
+    EXPECT_EQ(states(), failed);
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+}
+
+// When the server restarts under an open connection, the next operation reports it and
+// the window goes back to not connected; "Conectar" then works in the same run.
+TEST_F(ConnectTest, AfterTheServerRestartsConectarWorksAgain)
+{
+    w->edt_ip->setText("127.0.0.1");
+    w->bt_conectar->click();
+    ASSERT_EQ(states(), connected);
+    testdb::restartServer();
+
+    w->memo_consulta->setText("select 1 as n");
+    w->bt_consultar->click();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].kind, 16);
+    EXPECT_FALSE(user.messages()[0].text.isEmpty()); // the client library's words for it
+    EXPECT_EQ(states(), failed);
+    EXPECT_FALSE(w->FDConnection1.isOpen());
+
+    user.clear();
+    w->bt_conectar->click();
+    EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+    EXPECT_EQ(states(), connected);
+    w->bt_consultar->click();
+    EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+    EXPECT_EQ(w->q_consulta.valueText(0), "1");
 }

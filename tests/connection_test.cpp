@@ -30,24 +30,45 @@ QString connectionStringFor(const QMap<QString, QString>& parameters)
 
 } // namespace
 
-TEST(ConnectionString, KeywordsInOrderWithQuoting)
+TEST(ConnectionString, KeywordsInOrderWithEveryValueQuoted)
 {
     struct Case { QMap<QString, QString> parameters; QString expected; };
     const QMap<QString, QString> account{{"Database", "WEEKMF_FOGIX"}, {"User_Name", "postgres"}, {"Password", "kredoN@4Vumtix"}, {"Port", "5432"}};
     auto with = [&](const QString& key, const QString& value) { auto p = account; p[key] = value; return p; };
+    const QString tail = "port='5432' dbname='WEEKMF_FOGIX' user='postgres' password='kredoN@4Vumtix'";
     const Case cases[] = {
-        {with("Server", "10.0.0.5"), "hostaddr=10.0.0.5 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
-        {with("Server", "dbserver"), "host=dbserver port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
-        {with("Server", "10.0.0.256"), "host=10.0.0.256 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
-        {with("Server", "10.0.0"), "host=10.0.0 port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
-        {with("Port", "05432"), "port=5432 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix"},
-        {with("Password", "a'b c\\d"), "port=5432 dbname=WEEKMF_FOGIX user=postgres password='a\\'b c\\\\d'"},
-        {{{"LoginTimeout", "7"}, {"User_Name", "x"}}, "user=x connect_timeout=7"},
+        {with("Server", "10.0.0.5"), "hostaddr='10.0.0.5' " + tail},
+        {with("Server", "dbserver"), "host='dbserver' " + tail},
+        {with("Server", "10.0.0.256"), "host='10.0.0.256' " + tail},
+        {with("Server", "10.0.0"), "host='10.0.0' " + tail},
+        {with("Server", "10.0.0.5\tport=1"), "host='10.0.0.5\tport=1' " + tail},
+        {with("Port", "05432"), tail},
+        {with("Password", "a'b c\\d"), "port='5432' dbname='WEEKMF_FOGIX' user='postgres' password='a\\'b c\\\\d'"},
+        {{{"LoginTimeout", "7"}, {"User_Name", "x"}}, "user='x' connect_timeout='7'"},
         {{}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(connectionStringFor(c.parameters), c.expected);
     EXPECT_THROW(connectionStringFor({{"Port", "abc"}}), Error);
+}
+
+// libpq itself reads one value per key, whatever blanks and quotes the address holds
+// (a tab can come from a hand-edited settings file).
+TEST(ConnectionString, LibpqReadsOneValuePerKey)
+{
+    for (const QString server : {"10.0.0.5\tport=1", "a b\tdbname=x", "it's\\here", "\tuser=root"}) {
+        SCOPED_TRACE(server.toStdString());
+        const QByteArray conninfo = connectionStringFor({{"Server", server}, {"Port", "5432"}, {"User_Name", "postgres"}}).toUtf8();
+        char* error = nullptr;
+        PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
+        ASSERT_NE(options, nullptr) << error;
+        QMap<QString, QString> read;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val)
+                read[o->keyword] = QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+        EXPECT_EQ(read, (QMap<QString, QString>{{"host", server}, {"port", "5432"}, {"user", "postgres"}}));
+    }
 }
 
 TEST(ConnectionDefinitions, NamesAndKeysIgnoreCaseAndValuesAreTrimmed)
@@ -56,7 +77,7 @@ TEST(ConnectionDefinitions, NamesAndKeysIgnoreCaseAndValuesAreTrimmed)
     registry.add("TESTE", "PG", serverDefinitionLines("  10.0.0.5 \t"));
     Connection connection(registry);
     EXPECT_FALSE(connection.parameter("Server").has_value()); // not pointed at anything yet
-    EXPECT_EQ(connection.parameter("CharacterSet"), QString("LATIN1"));
+    EXPECT_EQ(connection.parameter("CharacterSet"), QString("UTF8"));
     connection.setDefinitionName("teste");
     EXPECT_EQ(connection.parameter("server"), QString("10.0.0.5"));
     EXPECT_EQ(connection.parameter("Password"), QString("kredoN@4Vumtix"));
@@ -68,16 +89,20 @@ TEST(ConnectionDefinitions, NamesAndKeysIgnoreCaseAndValuesAreTrimmed)
     EXPECT_EQ(connection.parameter("Server"), QString("dbserver")); // replaced, not added
 }
 
-TEST(Connection, OpensOnTheServerInLatin1)
+TEST(Connection, OpensOnTheServerInUtf8)
 {
     ConnectionDefinitions registry;
     Connection connection(registry);
     testdb::connect(registry, connection);
     ASSERT_TRUE(connection.isOpen());
-    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(connection.handle())), "LATIN1");
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(connection.handle())), "UTF8");
+    EXPECT_EQ(connection.textEncoding(), text::Encoding::Utf8);
+    const quint64 session = connection.session();
     connection.close();
     EXPECT_FALSE(connection.isOpen());
     connection.close(); // closing a closed connection does nothing
+    connection.open();
+    EXPECT_EQ(connection.session(), session + 1);
 }
 
 TEST(Connection, FailuresCarryTheLibraryMessageAndLeaveItClosed)

@@ -1,7 +1,10 @@
+#include "app/DataGrid.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
 #include "export/ExportJob.h"
+#include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
+#include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
 #include "support/WorkbookReader.h"
 
@@ -10,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,9 +23,7 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace planivo;
 
@@ -164,16 +167,99 @@ TEST_F(ExportTest, NothingToExport)
     EXPECT_EQ(lastMessage().title, "Aviso");
     EXPECT_EQ(lastMessage().kind, 48);
     EXPECT_FALSE(QFile::exists(exportPath()));
+}
 
-    // A later preview that failed leaves q_consulta closed while Exportar is still enabled.
+// The preview runs the text once: the workbook holds the very rows the grid showed, and
+// the sequence moved once.
+TEST_F(ExportTest, TheWorkbookHoldsWhatThePreviewShowed)
+{
+    testdb::exec("drop sequence if exists export_seq; create sequence export_seq");
+    preview("select nextval('export_seq') as n, random()::text as r");
+    const QAbstractItemModel* grid = w->DBGrid1->model();
+    const QString shownN = grid->data(grid->index(0, 0)).toString();
+    const QString shownR = grid->data(grid->index(0, 1)).toString();
+    exportAndWait();
+    const QJsonArray sheets = readSheets(exportPath());
+    EXPECT_EQ(shownN, "1");
+    EXPECT_EQ(cellOf(sheets[0], 1, 0)["value"].toString(), shownN);
+    EXPECT_EQ(cellOf(sheets[0], 1, 1)["value"].toString(), shownR);
+    preview("select last_value::text, is_called from export_seq");
+    EXPECT_EQ(w->q_consulta.valueText(0), "1");
+}
+
+// Values come back from the workbook exactly as stored.
+TEST_F(ExportTest, ValuesReadBackExactlyAsStored)
+{
+    struct Case { const char* expression; QString expected; };
+    const Case cases[] = {
+        {"12345678901234.56::money", "12345678901234,56"},
+        {"'_x0041' || chr(1)", QString("_x0041") + QChar(1)},
+        {"'_x0041_'", "_x0041_"},
+        {"'a_x00e9' || chr(9) || '_x0042' || chr(31) || 'b'", QString("a_x00e9\t_x0042") + QChar(31) + "b"},
+        {"'R&D !~ 6&3 !! € – “ok”'", QString::fromUtf8("R&D !~ 6&3 !! € – “ok”")},
+    };
+    QStringList expressions;
+    for (const Case& c : cases)
+        expressions << QString::fromUtf8(c.expression);
+    preview("select " + expressions.join(", "));
+    exportAndWait();
+    const QJsonArray sheets = readSheets(exportPath());
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        EXPECT_EQ(w->q_consulta.valueText(c), cases[c].expected) << cases[c].expression;
+        EXPECT_EQ(cellOf(sheets[0], 1, c)["value"].toString(), cases[c].expected) << cases[c].expression;
+    }
+}
+
+// Hidden temporary workbooks that a killed export left beside the target go at the next
+// export, unless a running export holds the directory.
+TEST_F(ExportTest, DebrisOfAKilledExportIsRemovedByTheNextOne)
+{
+    const QString debris = executableDir() + ".Exporta_Quorvi.xlsx.0badf00d";
+    const QString staleLock = executableDir() + ".Exporta_Quorvi.xlsx.lock";
+    const auto leave = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    leave(debris, "PK");
+    leave(staleLock, "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
     preview("select 1 as n");
-    setQueryText("select * from nao_existe");
-    w->bt_consultar->click();
-    ASSERT_TRUE(w->bt_exportar->isEnabled());
-    user.clear();
-    w->bt_exportar->click();
-    QTest::qWait(50);
-    EXPECT_EQ(user.texts(), QStringList{"Sem dados para exportar, verifique a consuta!"});
+    exportAndWait();
+    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
+
+    // Another export of a live process holds the lock: its file is not debris.
+    QLockFile running(staleLock);
+    ASSERT_TRUE(running.tryLock(0));
+    leave(debris, "PK");
+    exportAndWait();
+    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+    EXPECT_TRUE(QFile::exists(debris));
+    running.unlock();
+    QFile::remove(debris);
+}
+
+// Choosing another query during an export closes the preview: the export goes on with
+// the rows it started with, and "Exportar" stays disabled after it.
+TEST_F(ExportTest, AnotherQueryChosenDuringAnExportEndsItsPreviewNotTheExport)
+{
+    preview("select g, 'linha ' || g as texto from generate_series(1, 15000) g");
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, w, [&] {
+        if (w->exportacao.running && w->ProgressBar1->value() > 0) {
+            chooser.stop();
+            user.willChooseFile(std::nullopt);
+            w->bt_carrega_sql->click();
+        }
+    });
+    chooser.start(1);
+    exportAndWait();
+    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+    EXPECT_FALSE(w->q_consulta.isOpen());
+    EXPECT_FALSE(w->bt_exportar->isEnabled());
+    const QJsonArray sheets = readSheets(exportPath());
+    ASSERT_EQ(rowsOf(sheets[0]).size(), 15001);
+    EXPECT_EQ(cellOf(sheets[0], 15000, 1)["value"].toString(), "linha 15000");
 }
 
 TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
@@ -184,20 +270,12 @@ TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
     ASSERT_FALSE(previous.isEmpty());
     w->bt_abre_excel->setEnabled(false); // to see that a failure leaves it alone
 
-    // No byte reaches a file while the process's file-size limit is 0 (this holds for
-    // root as well, where directory permissions would not). Writes then fail with
-    // EFBIG once SIGXFSZ, which would otherwise end the process, is ignored.
-    rlimit original{};
-    getrlimit(RLIMIT_FSIZE, &original);
-    rlimit none = original;
-    none.rlim_cur = 0;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &none);
-    w->bt_exportar->click();
-    for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
-        QTest::qWait(10);
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const NoFileWrites noWrites;
+        w->bt_exportar->click();
+        for (int i = 0; i < 500 && user.messages().size() < 2; ++i)
+            QTest::qWait(10);
+    }
 
     ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao exportar para o Excel \r\n\r\n"));

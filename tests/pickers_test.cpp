@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -86,7 +87,7 @@ TEST_F(PickersTest, SearchTextsListTheMatchingQueries)
         {"  ", {"100% ÚTIL", "AB CD", "ABC", "A_B", "D'AGUA", "R&D VENDAS", "RESUMO"}},
         {"  ab  ", {"AB CD", "ABC"}},
         {"d'ag", {"D'AGUA"}},
-        {"r&d", {"R&D VENDAS", "RESUMO"}}, // "&D" is a macro reference: R is searched
+        {"r&d", {"R&D VENDAS"}},
         {"a_b", {"A_B"}},
         {"%", {"100% ÚTIL", "AB CD", "ABC", "A_B", "D'AGUA", "R&D VENDAS", "RESUMO"}},
         {"0%", {"100% ÚTIL"}},
@@ -149,11 +150,12 @@ TEST_F(PickersTest, DoubleClickAndEnterMakeTheSameChoice)
             EXPECT_FALSE(FConsultas->isVisible());
         });
         states << w->GroupBox2->title() + "|" + w->memo_consulta->text() + "|"
-                      + QString::number(w->q_consulta_visao_cliente.isOpen()) + QString::number(w->calendar_ini->isEnabled())
+                      + QString::number(w->q_consulta.isOpen()) + QString::number(w->calendar_ini->isEnabled())
                       + QString::number(w->calendar_fim->isEnabled()) + QString::number(w->bt_selec_empresa->isEnabled())
-                      + "|" + QString::number(w->q_consulta.rowCount());
+                      + "|" + QString::number(w->DBGrid1->model()->rowCount()) + QString::number(w->bt_exportar->isEnabled());
     }
-    EXPECT_EQ(states[0], "AB CD|select 2\nas abcd|0111|3");
+    // The preview of the last query is gone, and with it what to export.
+    EXPECT_EQ(states[0], "AB CD|select 2\nas abcd|0111|00");
     EXPECT_EQ(states[1], states[0]);
 }
 
@@ -313,4 +315,40 @@ TEST_F(PickersTest, CompanyPickerWithoutAConnectionTriesOnceWithTheDefaults)
     EXPECT_TRUE(w->img_online->isHidden());
     EXPECT_TRUE(w->img_offline->isHidden());
     EXPECT_EQ(w->edt_cod_empresa->text(), "");
+}
+
+// Names with characters outside Latin-1 are listed like any other, and the rest of the
+// list with them.
+TEST_F(PickersTest, APickerListsRowsWithAnyCharacter)
+{
+    connectToServer();
+    const QString name = QString::fromUtf8("Café € – “Aroma” 日本");
+    testdb::exec("insert into quorvi_empresa values (99, '" + name + "')");
+    whileShowing(FEmpresa, w->bt_selec_empresa, [&] {
+        EXPECT_TRUE(FEmpresa->q_empresa.isOpen());
+        EXPECT_EQ(FEmpresa->q_empresa.rowCount(), 5);
+        doubleClickRow(FEmpresa->dbGriEmpresa, 3);
+    });
+    testdb::exec("delete from quorvi_empresa where empresa_codigo = 99");
+    EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+    EXPECT_EQ(w->edt_cod_empresa->text(), "99");
+    EXPECT_EQ(w->edt_nome_empresa->text(), name);
+}
+
+// The list reads its rows in blocks of 50 as the grid scrolls; a block that cannot be
+// read goes to the error box.
+TEST_F(PickersTest, ABlockThatCannotBeReadGoesToTheErrorBox)
+{
+    connectToServer();
+    testdb::exec("insert into quorvi_consultas_sql select 'ZZ ' || g, 'select ' || g from generate_series(1, 60) g");
+    whileShowing(FConsultas, w->bt_listar_consultas, [&] {
+        ASSERT_EQ(FConsultas->q_consultas_banco.rowCount(), 50);
+        PQclear(PQexec(w->FDConnection1.handle(), "close all")); // the list's cursor is gone
+        FConsultas->DBGrid1->scrollToBottom();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(user.messages().size(), 1u);
+        EXPECT_TRUE(user.texts().front().contains("does not exist")) << user.texts().front().toStdString();
+        EXPECT_EQ(FConsultas->q_consultas_banco.rowCount(), 50);
+    });
+    testdb::exec("delete from quorvi_consultas_sql where nome like 'ZZ %'");
 }

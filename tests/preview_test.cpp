@@ -3,13 +3,13 @@
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
 #include "support/QtPrint.h"
+#include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -42,9 +42,9 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
         QString query;
         QString empresa;
         Cleared cleared;
-        QString textAfter;   // the query box after the click
+        QString textAfter;   // the query box after the click: filled in only when it ran
         QStringList messages;
-        bool ran;            // both result sets opened and Exportar enabled
+        bool ran;            // q_consulta opened and Exportar enabled
     };
     const QString sel = "select ':data_inicial' as ini, ':data_final' as fim";
     const Case cases[] = {
@@ -58,10 +58,10 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
         {"end date cleared", sel, "", Cleared::End, sel, {"As Datas Inicial e Final devem ser informadas !"}, false},
         {"dates and company", sel + ", :empresa as emp", "7", Cleared::None,
          "select '01/03/2024' as ini, '31/03/2024' as fim, 7 as emp", {}, true},
-        {"dates, company missing", sel + ", :empresa as emp", "", Cleared::None,
-         "select '01/03/2024' as ini, '31/03/2024' as fim, :empresa as emp", {"A Empresa deve ser informada !"}, false},
+        {"dates, company missing", sel + ", :empresa as emp", "", Cleared::None, sel + ", :empresa as emp",
+         {"A Empresa deve ser informada !"}, false},
         {"company with a capital E is not filled", "select ':data_inicial' as ini, :Empresa as emp", "7", Cleared::None,
-         "select '01/03/2024' as ini, :Empresa as emp", {"The data type of parameter 'Empresa' is unknown."}, false},
+         "select ':data_inicial' as ini, :Empresa as emp", {"The data type of parameter 'Empresa' is unknown."}, false},
         {"end date and company", "select ':data_final' as fim, :empresa as emp", "-3", Cleared::None,
          "select '31/03/2024' as fim, -3 as emp", {}, true},
         {"end date and empty company runs it anyway", "select ':data_final' as fim, 0:empresa as emp", "",
@@ -91,7 +91,6 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
         EXPECT_EQ(w->memo_consulta->text(), c.textAfter);
         EXPECT_EQ(user.texts(), c.messages);
         EXPECT_EQ(w->q_consulta.isOpen(), c.ran);
-        EXPECT_EQ(w->q_consulta_visao_cliente.isOpen(), c.ran);
         EXPECT_EQ(w->bt_exportar->isEnabled(), c.ran);
         EXPECT_EQ(periodEnabled(), !c.ran);
     }
@@ -135,46 +134,81 @@ TEST_F(PreviewTest, SecondClickRunsTheFilledInText)
     EXPECT_EQ(w->q_consulta.valueText(0), "01/03/2024");
 }
 
-TEST_F(PreviewTest, FailureAtTheFirstOpenKeepsThePreviousGrid)
+// A click that stops, at a check or at the open, changes nothing: the text box keeps its
+// placeholders, the previous preview stays, and the next click fills in what the
+// pickers show by then.
+TEST_F(PreviewTest, AStoppedClickChangesNothing)
 {
     setQueryText("select g from generate_series(1, 3) g");
     w->bt_consultar->click();
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 3);
 
-    setQueryText("select * from tabela_que_nao_existe");
+    setQueryText("select g from nao_existe g");
     w->bt_consultar->click();
     ASSERT_EQ(user.messages().size(), 1u);
-    EXPECT_TRUE(user.messages()[0].text.contains("tabela_que_nao_existe"));
-    EXPECT_FALSE(w->q_consulta.isOpen());
-    EXPECT_EQ(w->q_consulta.rowCount(), 0);
+    EXPECT_TRUE(user.messages()[0].text.contains("nao_existe"));
+    EXPECT_TRUE(w->q_consulta.isOpen());
+    EXPECT_EQ(w->q_consulta.sql(), "select g from generate_series(1, 3) g");
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
-    EXPECT_TRUE(w->bt_exportar->isEnabled()); // from the earlier run
+    EXPECT_TRUE(w->bt_exportar->isEnabled());
+
+    // Dates filled in, then no company: the box keeps the placeholders.
+    user.clear();
+    const QString query = "select ':data_inicial' as ini, ':data_final' as fim, :empresa as emp";
+    setQueryText(query);
+    const bool period = periodEnabled();
+    w->bt_consultar->click();
+    EXPECT_EQ(user.texts(), QStringList{"A Empresa deve ser informada !"});
+    EXPECT_EQ(w->memo_consulta->text(), query);
+    EXPECT_EQ(periodEnabled(), period);
+
+    // The next click takes the dates the pickers show now.
+    w->calendar_ini->setDateTime(QDateTime(QDate(2025, 2, 1), QTime()));
+    w->edt_cod_empresa->setText("9");
+    w->bt_consultar->click();
+    EXPECT_EQ(user.texts(), QStringList{"A Empresa deve ser informada !"});
+    EXPECT_EQ(w->memo_consulta->text(), "select '01/02/2025' as ini, '31/03/2024' as fim, 9 as emp");
+    EXPECT_EQ(w->q_consulta.valueText(0), "01/02/2025");
 }
 
-TEST_F(PreviewTest, TheGridReadsFiftyRowsAtATimeAsTheUserScrolls)
+TEST_F(PreviewTest, TheGridShowsFiftyRowsMoreAsTheUserScrolls)
 {
     setQueryText("select g from generate_series(1, 120) g");
     w->resize(1000, 651);
     w->show();
     w->bt_consultar->click();
     EXPECT_EQ(w->q_consulta.rowCount(), 120);
-    EXPECT_EQ(w->q_consulta_visao_cliente.rowCount(), 50);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 50);
     w->DBGrid1->scrollToBottom();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->q_consulta_visao_cliente.rowCount(), 100);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 100);
+    EXPECT_EQ(w->DBGrid1->model()->data(w->DBGrid1->model()->index(99, 0)).toString(), "100");
 }
 
-TEST_F(PreviewTest, ABlockThatCannotBeReadGoesToTheErrorBox)
+// Whatever the text does, one click runs it on the server once, and what the grid shows
+// is what was run.
+TEST_F(PreviewTest, OneClickRunsTheTextOnce)
 {
-    setQueryText("select g from generate_series(1, 120) g");
-    w->resize(1000, 651);
-    w->show();
-    w->bt_consultar->click();
-    ASSERT_TRUE(user.texts().isEmpty());
-    PQclear(PQexec(w->FDConnection1.handle(), "close all")); // the grid's cursor is gone
-    w->DBGrid1->scrollToBottom();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(user.messages().size(), 1u);
-    EXPECT_TRUE(user.texts().front().contains("does not exist")) << user.texts().front().toStdString();
-    EXPECT_EQ(w->q_consulta_visao_cliente.rowCount(), 50);
+    testdb::exec("drop table if exists preview_once; create table preview_once (n serial, v text);"
+                 "insert into preview_once (v) values ('a'), ('b')");
+    struct Case { const char* name; QString query; QString after; QString shown; };
+    const Case cases[] = {
+        {"insert returning", "insert into preview_once (v) values ('c') returning n", "a b c", "3"},
+        {"delete through a CTE", "with d as (delete from preview_once where v = 'a' returning v) select v from d",
+         "b c", "a"},
+        {"select for update", "select v from preview_once where v = 'b' for update", "b c", "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        setQueryText(c.query);
+        w->bt_consultar->click();
+        EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+        EXPECT_EQ(w->q_consulta.rowCount(), 1);
+        EXPECT_EQ(w->DBGrid1->model()->data(w->DBGrid1->model()->index(0, 0)).toString(), c.shown);
+        ResultSet check("check", w->FDConnection1, ResultSet::FetchMode::AllRows);
+        check.addSql("select string_agg(v, ' ' order by v) from preview_once");
+        check.open();
+        EXPECT_EQ(check.valueText(0), c.after);
+    }
 }

@@ -4,10 +4,12 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
+#include "data/ServerDefinition.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -112,15 +114,26 @@ TEST_F(ResultSetTest, OtherTextsInBlockModeAreReadWhole)
     EXPECT_FALSE(rs.canFetchMore());
 }
 
-TEST_F(ResultSetTest, DisplayLabelsNumberRepeatedNames)
+TEST_F(ResultSetTest, DisplayLabelsNumberRepeatedNamesUniquelyInTheWholeResult)
 {
+    struct Case { const char* select; QStringList labels; };
+    const Case cases[] = {
+        {"1 as nome, 2 as nome", {"nome", "nome_1"}},
+        {"1 as nome, 2 as nome, 3 as nome_1", {"nome", "nome_2", "nome_1"}},
+        {"1 as nome, 2 as nome, 3 as nome_1, 4 as \"NOME\"", {"nome", "nome_2", "nome_1", "NOME_3"}},
+        {"1 as a_1, 2 as a, 3 as a", {"a_1", "a", "a_2"}},
+        {"1 as a, 2 as a_1, 3 as a_1, 4 as a", {"a", "a_1", "a_1_1", "a_2"}},
+    };
     ResultSet rs("q", connection, ResultSet::FetchMode::AllRows);
-    openWith(rs, "select 1 as nome, 2 as nome, 3 as nome_1, 4 as \"NOME\"");
-    QStringList labels;
-    for (int c = 0; c < rs.columnCount(); ++c)
-        labels << rs.displayLabel(c);
-    EXPECT_EQ(labels, (QStringList{"nome", "nome_1", "nome_1_1", "NOME_2"}));
-    EXPECT_EQ(rs.fieldIndex("NOME_1"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        openWith(rs, QStringLiteral("select ") + c.select);
+        QStringList labels;
+        for (int col = 0; col < rs.columnCount(); ++col)
+            labels << rs.displayLabel(col);
+        EXPECT_EQ(labels, c.labels);
+    }
+    EXPECT_EQ(rs.fieldIndex("A_2"), 3);
 }
 
 TEST_F(ResultSetTest, OpenFailuresLeaveItClosed)
@@ -163,12 +176,91 @@ TEST_F(ResultSetTest, OpeningOnAClosedConnectionOpensItFirst)
     EXPECT_TRUE(connection.isOpen());
 }
 
-TEST_F(ResultSetTest, TextCrossesTheConnectionAsLatin1)
+// Text reaches the server as written and comes back whole, whatever its characters;
+// this server's texts are UTF-8.
+TEST_F(ResultSetTest, TextCrossesTheConnectionWithoutLoss)
 {
+    const QString texts[] = {
+        QString::fromUtf8("Conceição"), QString::fromUtf8("€ 10 – “ok” ‘sim’ …"), QString::fromUtf8("日本 😀"),
+    };
     ResultSet rs("q", connection, ResultSet::FetchMode::AllRows);
-    openWith(rs, QString::fromUtf8("select 'Conceição' as \"descrição\""));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QString literal = text;
+        literal.replace('\'', "''");
+        openWith(rs, "select '" + literal + "' as \"" + text + "\", length('" + literal + "') as n");
+        EXPECT_EQ(rs.displayLabel(0), text);
+        EXPECT_EQ(rs.valueText(0), text);
+        EXPECT_EQ(rs.valueText(1), QString::number(text.toUcs4().size()));
+        std::string utf8;
+        rs.rows()->appendValueUtf8At(0, 0, utf8);
+        EXPECT_EQ(QString::fromStdString(utf8), text);
+    }
+    // A character that cannot be sent at all stops the open before anything is sent.
+    EXPECT_EQ(errorOf(rs, QString("select 'a") + QChar(0) + "b'"),
+              QString::fromUtf8("O texto tem um caractere nulo (U+0000), que não pode ser enviado ao servidor."));
+}
+
+// A server that keeps text as bytes converts nothing: the connection sends Latin-1 there,
+// and refuses, naming it, a character Latin-1 does not have instead of sending '?'.
+TEST_F(ResultSetTest, AnSqlAsciiServerGetsLatin1AndRefusesWhatLatin1Lacks)
+{
+    testdb::exec("drop database if exists planivo_ascii");
+    testdb::exec("create database planivo_ascii encoding 'SQL_ASCII' template template0 lc_collate 'C' lc_ctype 'C'");
+    QStringList lines = serverDefinitionLines("127.0.0.1", testdb::port());
+    lines[1] = "Database=planivo_ascii";
+    ConnectionDefinitions asciiRegistry;
+    asciiRegistry.add("TESTE", "PG", lines);
+    Connection ascii(asciiRegistry);
+    ascii.setDefinitionName("TESTE");
+    ascii.open();
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(ascii.handle())), "LATIN1");
+
+    ResultSet rs("q", ascii, ResultSet::FetchMode::AllRows);
+    openWith(rs, QString::fromUtf8("select 'Conceição' as \"descrição\", octet_length('ç') as bytes"));
     EXPECT_EQ(rs.displayLabel(0), QString::fromUtf8("descrição"));
     EXPECT_EQ(rs.valueText(0), QString::fromUtf8("Conceição"));
+    EXPECT_EQ(rs.valueText(1), "1");
+    EXPECT_EQ(errorOf(rs, QString::fromUtf8("select 'ok' where 'x' like '%€%'")),
+              QString::fromUtf8("O caractere \"€\" (U+20AC) não pode ser enviado ao servidor: a codificação LATIN1 da "
+                                "conexão não o tem."));
+}
+
+// A failed open in place of an open answer leaves that answer as it was.
+TEST_F(ResultSetTest, AFailedReopenKeepsTheAnswerItWouldHaveReplaced)
+{
+    ResultSet rs("q_consulta", connection, ResultSet::FetchMode::AllRows);
+    rs.reopen("select g from generate_series(1, 3) g");
+    ASSERT_EQ(rs.rowCount(), 3);
+    EXPECT_THROW(rs.reopen("select * from nao_existe"), Error);
+    EXPECT_TRUE(rs.isOpen());
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.sql(), "select g from generate_series(1, 3) g");
+    rs.reopen("select 'x' as y");
+    EXPECT_EQ(rs.sql(), "select 'x' as y");
+    EXPECT_EQ(rs.valueText(0), "x");
+}
+
+// The grid of an all-rows answer shows it 50 rows at a time; the rows stay readable for
+// whoever holds them after the result set closed.
+TEST_F(ResultSetTest, AnAllRowsAnswerIsShownFiftyRowsAtATimeAndOutlivesItsClose)
+{
+    ResultSet rs("q_consulta", connection, ResultSet::FetchMode::AllRows);
+    ResultSetModel model(rs);
+    openWith(rs, k120);
+    EXPECT_EQ(rs.rowCount(), 120);
+    EXPECT_EQ(model.rowCount(), 50);
+    for (int shown : {100, 120}) {
+        ASSERT_TRUE(model.canFetchMore({}));
+        model.fetchMore({});
+        EXPECT_EQ(model.rowCount(), shown);
+    }
+    EXPECT_FALSE(model.canFetchMore({}));
+    const std::shared_ptr<const ResultRows> rows = rs.rows();
+    rs.close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(rows->rowCount(), 120);
+    EXPECT_EQ(rows->valueTextAt(119, 1), "linha 120");
 }
 
 TEST_F(ResultSetTest, ValueTextsOfEachTypeInPortugueseBrazil)
@@ -191,6 +283,8 @@ TEST_F(ResultSetTest, ValueTextsOfEachTypeInPortugueseBrazil)
         {"1e20::float8", "1E20"},
         {"0.1::real", "0,100000001490116"},
         {"1234.56::money", "1234,56"},
+        {"12345678901234.56::money", "12345678901234,56"},
+        {"(-0.10)::money", "-0,1"},
         {"date '2024-03-01'", "01/03/2024"},
         {"time '13:45:07.987'", "13:45:07"},
         {"timetz '13:45:07+03'", "13:45:07"},
@@ -220,7 +314,7 @@ TEST_F(ResultSetTest, ValueTextsOfEachTypeInPortugueseBrazil)
     for (int c = 0; c < rs.columnCount(); ++c) {
         EXPECT_EQ(rs.valueText(c), QString(cases[c].text)) << cases[c].expression;
         std::string utf8;
-        rs.appendValueUtf8(c, utf8);
+        rs.rows()->appendValueUtf8At(0, c, utf8);
         EXPECT_EQ(QString::fromStdString(utf8), rs.valueText(c)) << cases[c].expression;
     }
     EXPECT_TRUE(rs.isNull(int(std::size(cases)) - 1));

@@ -1,3 +1,4 @@
+#include "app/DataGrid.h"
 #include "app/DatePicker.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
@@ -8,6 +9,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace planivo;
 
@@ -96,26 +99,46 @@ TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndResetsThePeriod)
     EXPECT_EQ(w->GroupBox2->title(), "");
     EXPECT_EQ(w->memo_consulta->text(), "select g from generate_series(1, 3) g");
     EXPECT_TRUE(periodEnabled());
-    EXPECT_FALSE(w->q_consulta_visao_cliente.isOpen());
-    EXPECT_EQ(w->q_consulta.rowCount(), 3); // the export still has the last preview
+    // A new query is on its way: the last preview is gone, and with it what to export.
+    EXPECT_FALSE(w->q_consulta.isOpen());
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->bt_exportar->isEnabled());
 }
 
-TEST_F(ScriptLoadingTest, UnreadableOrOversizedFilesStopBeforeTheControlsChange)
+TEST_F(ScriptLoadingTest, UnreadableOversizedOrNulFilesStopBeforeTheControlsChange)
 {
     const QString missing = dir.filePath("nao_existe.sql");
     const QString huge = file("grande.sql", QByteArray(QueryMemo::kCapacity + 1, 'x'));
+    QByteArray utf16(2 * (QueryMemo::kCapacity + 1) + 2, 'x');
+    utf16[0] = '\xFF';
+    utf16[1] = '\xFE';
+    const QString hugeUtf16 = file("grande16.sql", utf16);
+    // A gigabyte, sparse on disk: reading it would show in the process's memory.
+    const QString gigabyte = file("giga.sql", {});
+    ASSERT_TRUE(QFile::resize(gigabyte, qint64(1) << 30));
+    const QString nulAnsi = file("nulo.sql", QByteArray("select 1\0 drop table t", 22));
+    const QString nulUtf8 = file("nulo8.sql", QByteArray("\xEF\xBB\xBFselect '\xC3\xA7'\0", 15));
     struct Case { QString path; QString message; };
     const Case cases[] = {
         {missing, "Cannot open file \"" + missing + "\". No such file or directory"},
         {dir.path(), "Cannot open file \"" + dir.path() + "\". "},
         {huge, "Text exceeds memo capacity."},
+        {hugeUtf16, "Text exceeds memo capacity."},
+        {gigabyte, "Text exceeds memo capacity."},
+        {nulAnsi, QString::fromUtf8("O arquivo \"%1\" tem um caractere nulo (posição 9) e não pode ser uma consulta.").arg(nulAnsi)},
+        {nulUtf8, QString::fromUtf8("O arquivo \"%1\" tem um caractere nulo (posição 11) e não pode ser uma consulta.").arg(nulUtf8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         user.clear();
         setQueryText("texto anterior");
         w->calendar_ini->setEnabled(false);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         load(c.path);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KiB more at the peak";
         ASSERT_EQ(user.messages().size(), 1u);
         EXPECT_TRUE(user.messages()[0].text.startsWith(c.message)) << user.messages()[0].text.toStdString();
         EXPECT_EQ(w->memo_consulta->text(), "texto anterior");
@@ -124,5 +147,5 @@ TEST_F(ScriptLoadingTest, UnreadableOrOversizedFilesStopBeforeTheControlsChange)
     }
     // The dialog took the name anyway: a later cancel shows it.
     load(std::nullopt);
-    EXPECT_EQ(w->GroupBox2->title(), huge);
+    EXPECT_EQ(w->GroupBox2->title(), nulUtf8);
 }

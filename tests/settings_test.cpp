@@ -1,6 +1,7 @@
 #include "app/Error.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
+#include "support/FileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,19 +13,6 @@
 using namespace planivo;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A settings file as the platform writes it in a Unicode encoding: its byte-order mark,
 // then the text.

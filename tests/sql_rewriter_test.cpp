@@ -28,17 +28,15 @@ const Case kCases[] = {
     {"arr[1:2], arr[:hi], ':y'::text", "arr[1:2], arr[$1], ':y'::text", {"hi"}},
     {"WHERE a = ? AND b = ? AND c ?? 'k'", "WHERE a = $1 AND b = $2 AND c ? 'k'", {"P1", "P2"}},
     {"WHERE a = :x AND b = ? AND c = :x", "WHERE a = $1 AND b = $2 AND c = $1", {"x", "P2"}},
-    // macros, inside quotes and comments too
-    {"WHERE setor = 'R&D'", "WHERE setor = 'R'", {}},
-    {"SELECT R&D FROM t -- R&D\n", "SELECT R FROM t -- R\n", {}},
+    // '!' and '&' as written, inside quotes and comments too
+    {"WHERE setor = 'R&D' AND 6&3 = 2 -- R&D\n", "WHERE setor = 'R&D' AND 6&3 = 2 -- R&D\n", {}},
     {"WHERE a != b AND c && d AND e & f AND g&&h", "WHERE a != b AND c && d AND e & f AND g&&h", {}},
-    {"a &<b, a &>b, a &=b, 'x&' , a&", "a &<b, a &>b, a &=b, 'x&' , a&", {}},
-    {"WHERE nome !~ 'x' AND 'Oi!!' = '!!' AND 1 !! 2", "WHERE nome ~ 'x' AND 'Oi!' = '!' AND 1 ! 2", {}},
-    {"SELECT &$x#1 + 1, 'a!b c', !&x!", "SELECT  + 1, 'a c', !!", {}},
+    {"WHERE nome !~ 'x' AND 'Oi!!' = '!!' AND 1 !! 2", "WHERE nome !~ 'x' AND 'Oi!!' = '!!' AND 1 !! 2", {}},
+    {"SELECT &$x#1 + 1, 'a!b c', !&x!", "SELECT &$x#1 + 1, 'a!b c', !&x!", {}},
     // protected regions
     {"SELECT $$ :x ? 'a' $$, $f$ :y $$ $f$ || :z", "SELECT $$ :x ? 'a' $$, $f$ :y $$ $f$ || $1", {"z"}},
     {"SELECT $f$ {d '2024-03-01'} $f$", "SELECT $f$ DATE '2024-03-01' $f$", {}},
-    {"SELECT $$R&D$$ || :x", "SELECT $$R$$ || $1", {"x"}},
+    {"SELECT $$R&D$$ || :x", "SELECT $$R&D$$ || $1", {"x"}},
     {"SELECT a$b$ + :x", "SELECT a$b$ + $1", {"x"}},
     {"SELECT 1 -- :x '{ ?\r\n, :y", "SELECT 1 -- :x '{ ?\r\n, $1", {"y"}},
     {"SELECT /* :x '{' ? */ :y", "SELECT /* :x '{' ? */ $1", {"y"}},
@@ -98,7 +96,7 @@ TEST(SqlRewriter, RewritesEveryCase)
 TEST(SqlRewriter, NonAsciiNamesAndText)
 {
     const sql::RewrittenSql r = sql::rewrite(u"WHERE descrição = :código AND x = 'São&Paulo'"_s);
-    EXPECT_EQ(r.text, u"WHERE descrição = $1 AND x = 'São'"_s);
+    EXPECT_EQ(r.text, u"WHERE descrição = $1 AND x = 'São&Paulo'"_s);
     EXPECT_EQ(r.parameters, QStringList{u"código"_s});
 }
 
@@ -135,13 +133,13 @@ TEST(SqlRewriter, BrokenEscapeSequencesNameWhatIsMissing)
 }
 
 // Random texts built from the signs that drive the scanner: every one must end, with a
-// result or a planivo::Error, and a text without ':', '?', '!', '&' and '{' must come
-// back unchanged.
+// result or a planivo::Error, and a text without ':', '?' and '{' must come back
+// unchanged.
 TEST(SqlRewriter, RandomTextsEndAndPlainOnesStayUnchanged)
 {
     std::mt19937 random(20240301);
     const QString signs = u":?!&{}()[],'\"-/*$ \n\rab1_#.="_s;
-    const QString plainSigns = u"}()[],'\"-/*$ \n\rab1_#.="_s;
+    const QString plainSigns = u"!&}()[],'\"-/*$ \n\rab1_#.="_s;
     for (int i = 0; i < 20000; ++i) {
         QString any, plain;
         const int length = int(random() % 24);

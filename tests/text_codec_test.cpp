@@ -2,6 +2,7 @@
 #include "app/TextCodec.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 #include <cstring>
 
@@ -37,6 +38,24 @@ TEST(TextCodec, Latin1AndCp1252ToUtf8)
     out.clear();
     text::appendCp1252AsUtf8("\x80", 1, out);
     EXPECT_EQ(out, "\xe2\x82\xac");
+}
+
+TEST(TextCodec, WhatCannotBeSentToTheServer)
+{
+    using namespace std::literals;
+    struct Case { std::u16string_view text; qsizetype utf8; qsizetype latin1; };
+    const Case cases[] = {
+        {u"select 'S\u00E3o'"sv, -1, -1},
+        {u"like '%\u20AC%'"sv, -1, 7},
+        {u"a\U0001F600"sv, -1, 1},
+        {u"a\0b"sv, 1, 1},
+        {u"x\xD800y"sv, 1, 1}, // half a character
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        EXPECT_EQ(text::firstUnsendable(text, text::Encoding::Utf8), c.utf8) << text.toStdString();
+        EXPECT_EQ(text::firstUnsendable(text, text::Encoding::Latin1), c.latin1) << text.toStdString();
+    }
 }
 
 TEST(TextCodec, Utf8RunsAndSingleBytesEachReadAsWhatTheyAre)

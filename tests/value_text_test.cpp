@@ -23,7 +23,7 @@ struct Case {
 
 void expectCases(const Regional& regional, const std::vector<Case>& cases)
 {
-    const ValueFormatter formatter(regional);
+    const ValueFormatter formatter(regional, text::Encoding::Latin1);
     for (const Case& c : cases) {
         std::string out;
         formatter.appendUtf8(valueKindOf(c.oid), c.raw, std::strlen(c.raw), out);
@@ -89,7 +89,7 @@ TEST(ValueText, EachTypeInPortugueseBrazil)
         {Money, "$1,234,567.00", "1234567"},
         {Money, "$1,235", "1235"}, // a currency without cents
         {Money, "$1.235", "1235"},
-        {Money, "-$92,233,720,368,547,758.08", "-9,22337203685478E16"},
+        {Money, "-$92,233,720,368,547,758.08", "-92233720368547758,08"},
 
         {Date, "2024-03-01", "01/03/2024"},
         {Date, "10000-12-31", "31/12/10000"},
@@ -165,7 +165,7 @@ TEST(ValueText, DatesAndTimesMatchQLocaleForAnyPattern)
         Regional regional = Regional::fromLocale(locale);
         for (const QString& pattern : datePatterns) {
             regional.shortDateFormat = pattern;
-            const ValueFormatter formatter(regional);
+            const ValueFormatter formatter(regional, text::Encoding::Utf8);
             for (const QDate& date : dates) {
                 const QByteArray raw = date.toString(Qt::ISODate).toLatin1();
                 EXPECT_EQ(formatter.text(ValueKind::Date, raw.data(), raw.size()).toStdString(),
@@ -175,7 +175,7 @@ TEST(ValueText, DatesAndTimesMatchQLocaleForAnyPattern)
         }
         for (const QString& pattern : timePatterns) {
             regional.longTimeFormat = pattern;
-            const ValueFormatter formatter(regional);
+            const ValueFormatter formatter(regional, text::Encoding::Utf8);
             for (const QTime& time : times) {
                 const QByteArray raw = time.toString(Qt::ISODate).toLatin1();
                 EXPECT_EQ(formatter.text(ValueKind::Time, raw.data(), raw.size()).toStdString(),
@@ -188,12 +188,16 @@ TEST(ValueText, DatesAndTimesMatchQLocaleForAnyPattern)
 
 TEST(ValueText, AppendsToTheCallersBufferAndKeepsLongTextWhole)
 {
-    const ValueFormatter formatter(brazil());
-    std::string out = "x;";
-    const std::string longText = std::string(100000, 'a') + "\xe9";
-    formatter.appendUtf8(ValueKind::Text, longText.data(), longText.size(), out);
-    EXPECT_EQ(out.size(), 2 + 100000 + 2u);
-    EXPECT_EQ(out.substr(0, 3), "x;a");
-    EXPECT_EQ(out.substr(out.size() - 2), "\xc3\xa9");
-    EXPECT_EQ(formatter.text(ValueKind::Text, "Jo\xe3o", 4), QString::fromUtf16(u"Jo\u00E3o"));
+    struct Case { text::Encoding encoding; std::string accent; };
+    for (const Case& c : {Case{text::Encoding::Latin1, "\xe3"}, Case{text::Encoding::Utf8, "\xc3\xa3"}}) {
+        const ValueFormatter formatter(brazil(), c.encoding);
+        std::string out = "x;";
+        const std::string longText = std::string(100000, 'a') + c.accent;
+        formatter.appendUtf8(ValueKind::Text, longText.data(), longText.size(), out);
+        EXPECT_EQ(out.size(), 2 + 100000 + 2u);
+        EXPECT_EQ(out.substr(0, 3), "x;a");
+        EXPECT_EQ(out.substr(out.size() - 2), "\xc3\xa3");
+        const std::string name = "Jo" + c.accent + "o";
+        EXPECT_EQ(formatter.text(ValueKind::Text, name.data(), name.size()), QString::fromUtf16(u"Jo\u00E3o"));
+    }
 }

@@ -99,6 +99,7 @@ TEST(WorkbookWriter, WritesEveryValueAsTextUnderTheHeaders)
         {"=SUM(A1)", "=SUM(A1)"},
         {" 7 ", " 7 "},
         {"_x0041_", "_x0041_"},                             // not an escape of "A"
+        {"_x0041\x01", QString("_x0041\x01")},              // nor with a control character after it
         {"a\x01" "b\r\nc", QString("a\x01" "b\r\nc")},
         {"\xFF" "ok\xEF\xBF\xBF", QString::fromUtf8("\xEF\xBF\xBDok\xEF\xBF\xBD")},  // not UTF-8, not XML
     };

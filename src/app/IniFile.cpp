@@ -214,6 +214,22 @@ QString unquoted(const QString& value)
     throw Error(QStringLiteral("Unable to write to ") + path);
 }
 
+// Rewrites the file where it is; a write that fails puts the old content back, so the
+// address already stored is not lost.
+void writeInPlace(const QString& path, const QByteArray& old, const QByteArray& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        failWrite(path);
+    const auto put = [&file](const QByteArray& bytes) {
+        return file.seek(0) && file.write(bytes) == bytes.size() && file.flush() && file.resize(bytes.size());
+    };
+    if (!put(out)) {
+        put(old);
+        failWrite(path);
+    }
+}
+
 } // namespace
 
 QString readValue(const QString& path, const QString& section, const QString& key,
@@ -263,10 +279,18 @@ void writeValue(const QString& path, const QString& section, const QString& key,
     const QByteArray out = bytes.first(content.byteOffset(from)) + content.encode(insert)
         + bytes.sliced(content.byteOffset(to));
 
-    // Written beside the file and renamed over it: a crash or a full disk leaves the old file.
+    // Written beside the file and renamed over it: a crash or a full disk leaves the old
+    // file. The flush is checked on its own: commit() does not report a failed last write.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(out) != out.size() || !file.flush() || !file.commit() || file.error() != QFileDevice::NoError)
+            failWrite(path);
+        return;
+    }
+    // The directory takes no new file, but the file itself may be writable.
+    if (!QFile::exists(path))
         failWrite(path);
+    writeInPlace(path, bytes, out);
 }
 
 } // namespace planivo::ini

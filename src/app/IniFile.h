@@ -15,9 +15,10 @@ QString readValue(const QString& path, const QString& section, const QString& ke
 
 // Stores `value` under `key` in `section`, creating the key, the section or the file as
 // needed. A new file is in the ANSI code page; a file with a byte-order mark (UTF-8,
-// UTF-16 LE or BE) keeps its encoding.
-// The file is replaced through a temporary file, so a failed write never truncates it.
-// Throws planivo::Error("Unable to write to <path>") when the file cannot be written.
+// UTF-16 LE or BE) keeps its encoding. The file is replaced through a temporary file, so
+// a failed write never truncates it; where the directory takes no new file, a writable
+// file is rewritten in place (and put back as it was when that fails). Throws
+// planivo::Error("Unable to write to <path>") when the file cannot be written.
 void writeValue(const QString& path, const QString& section, const QString& key,
                 const QString& value);
 

@@ -14,8 +14,7 @@ QueryMemo::QueryMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void QueryMemo::setText(const QString& text)
 {
-    if (text.size() > kCapacity)
-        throw Error(QStringLiteral("Text exceeds memo capacity"));
+    checkMemoCapacity(text.size());
     m_text = text;
     setPlainText(text);
 }

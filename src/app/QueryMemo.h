@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MemoCapacity.h"
+
 #include <QPlainTextEdit>
 
 namespace planivo {
@@ -9,8 +11,7 @@ namespace planivo {
 class QueryMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // What the box holds comfortably; a longer text is refused.
-    static constexpr qsizetype kCapacity = 4 * 1024 * 1024;
+    static constexpr qsizetype kCapacity = kMemoCapacity;
 
     explicit QueryMemo(QWidget* parent = nullptr);
 

@@ -171,10 +171,37 @@ void appendLatin1AsUtf8(const char* data, size_t size, std::string& out)
     }
 }
 
-QByteArray toLatin1(const QString& s)
+const char* encodingName(Encoding encoding)
 {
-    // QString::toLatin1 already turns characters above U+00FF into '?'.
-    return s.toLatin1();
+    return encoding == Encoding::Utf8 ? "UTF8" : "LATIN1";
+}
+
+qsizetype firstUnsendable(const QString& s, Encoding encoding)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isNull())
+            return i;
+        if (encoding == Encoding::Latin1) {
+            if (c.unicode() > 0xFF)
+                return i;
+        } else if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return i; // half a character
+        }
+    }
+    return -1;
+}
+
+QByteArray encode(const QString& s, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? s.toUtf8() : s.toLatin1();
+}
+
+QString decode(const char* data, qsizetype size, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(data, size) : QString::fromLatin1(data, size);
 }
 
 QString normalizeLineBreaks(const QString& s)

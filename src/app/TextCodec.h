@@ -36,8 +36,16 @@ void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);
 // Appends the UTF-8 form of Latin-1 bytes (what the server sends with client encoding LATIN1).
 void appendLatin1AsUtf8(const char* data, size_t size, std::string& out);
 
-// Latin-1, the character set of the database connection. Characters outside it become '?'.
-QByteArray toLatin1(const QString& s);
+// The client character sets of the database connection.
+enum class Encoding { Utf8, Latin1 };
+// The name libpq and the server know it by.
+const char* encodingName(Encoding encoding);
+// The position of the first character of `s` that cannot be sent in `encoding` (NUL
+// never can: it ends the text on the way), or -1 when every one can.
+qsizetype firstUnsendable(const QString& s, Encoding encoding);
+// `s` in `encoding`; only for text without unsendable characters.
+QByteArray encode(const QString& s, Encoding encoding);
+QString decode(const char* data, qsizetype size, Encoding encoding);
 
 // Every CR LF, lone CR and lone LF becomes CR LF.
 QString normalizeLineBreaks(const QString& s);

@@ -192,6 +192,7 @@ void TFPrinc::connectHandlers()
     connect(bt_exportar, &QPushButton::clicked, this, handler(this, &TFPrinc::bt_exportarClick));
     connect(bt_abre_excel, &QToolButton::clicked, this, handler(this, &TFPrinc::bt_abre_excelClick));
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFPrinc::sessionEnding);
+    FDConnection1.setLostHandler([this] { mostra_sem_conexao(); });
 }
 
 void TFPrinc::setLabelText(QLabel* label, const QString& text)
@@ -275,13 +276,21 @@ void TFPrinc::bt_conectarClick()
         showMessage(QStringLiteral("O Ip do servidor deve ser informado "), QStringLiteral("Atenção"), kOkInformation);
         return;
     }
-    GravaIni(ip, QStringLiteral("IP_Servidor"));
+    // An address that cannot be remembered is reported, and still tried.
+    try {
+        GravaIni(ip, QStringLiteral("IP_Servidor"));
+    } catch (const Error& error) {
+        showErrorBox(error);
+    }
     conecta_postgres(edt_ip->text());
 }
 
 void TFPrinc::conecta_postgres(const QString& ip)
 {
     try {
+        // Whatever is open (a picker may have opened the connection with an earlier
+        // address) goes first: only this attempt decides what the window shows.
+        FDConnection1.close();
         definicoes.add(kDefinitionName, kDriverId, serverDefinitionLines(ip, m_porta));
         FDConnection1.setDefinitionName(kDefinitionName);
         FDConnection1.open();
@@ -293,13 +302,7 @@ void TFPrinc::conecta_postgres(const QString& ip)
         bt_listar_consultas->setEnabled(true);
         bt_selec_empresa->setEnabled(true);
     } catch (const Error& error) {
-        img_online->hide();
-        img_offline->show();
-        setLabelText(Lon, QStringLiteral("Sem Conexão"));
-        bt_consultar->setEnabled(false);
-        bt_listar_consultas->setEnabled(false);
-        bt_selec_empresa->setEnabled(false);
-        bt_conectar->setEnabled(true);
+        mostra_sem_conexao();
         showMessage(QStringLiteral("Sem conexão com o servidor \r\n\r\n") + error.message(), QStringLiteral("Atenção"),
                     kOkInformation);
         QCoreApplication::processEvents();
@@ -307,8 +310,24 @@ void TFPrinc::conecta_postgres(const QString& ip)
     }
 }
 
+// The not-connected state: after a failed attempt, and when the connection broke later,
+// so that the user can connect again.
+void TFPrinc::mostra_sem_conexao()
+{
+    img_online->hide();
+    img_offline->show();
+    setLabelText(Lon, QStringLiteral("Sem Conexão"));
+    bt_consultar->setEnabled(false);
+    bt_listar_consultas->setEnabled(false);
+    bt_selec_empresa->setEnabled(false);
+    bt_conectar->setEnabled(true);
+}
+
 // ---- Query preparation and preview ----
 
+// The placeholders are filled into a working copy; the query box takes it only once the
+// text has opened, so a click that stops leaves the box as it was and the next click
+// fills in what the pickers show by then.
 void TFPrinc::bt_consultarClick()
 {
     const Regional& regional = Regional::current();
@@ -327,63 +346,53 @@ void TFPrinc::bt_consultarClick()
         if (edt_cod_empresa->text().isEmpty())
             throw Error(QStringLiteral("A Empresa deve ser informada !"));
         consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-        memo_consulta->setText(consulta);
     };
 
-    if (!consulta.contains(dataInicial) && !consulta.contains(empresa)) {
-        runQueryText();
-    } else {
-        if (consulta.contains(dataInicial)) {
-            const QString data_ini = calendar_ini->dateText();
-            const QString data_fim = calendar_fim->dateText();
-            if (regional.readDate(data_ini) && regional.readDate(data_fim)) {
-                data_valida = QStringLiteral("S");
-            } else {
-                data_valida = QStringLiteral("N");
-                bt_exportar->setEnabled(false);
-            }
-            if (data_valida == u"N")
-                throw Error(QStringLiteral("As Datas Inicial e Final devem ser informadas !"));
-            consulta.replace(dataInicial, data_ini, Qt::CaseInsensitive);
-            consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
-            memo_consulta->setText(consulta);
-            if (consulta.contains(empresa))
-                fillCompany();
-            runQueryText();
+    // One stage at most fills the text, and the text runs once.
+    if (consulta.contains(dataInicial)) {
+        const QString data_ini = calendar_ini->dateText();
+        const QString data_fim = calendar_fim->dateText();
+        if (regional.readDate(data_ini) && regional.readDate(data_fim)) {
+            data_valida = QStringLiteral("S");
+        } else {
+            data_valida = QStringLiteral("N");
+            bt_exportar->setEnabled(false);
         }
-        if (consulta.contains(dataFinal) && consulta.contains(empresa) && !consulta.contains(dataInicial)) {
-            const QString data_fim = calendar_fim->dateText();
-            if (!regional.readDate(data_fim))
-                throw Error(QStringLiteral("'%1' is not a valid date").arg(data_fim));
-            consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
-            memo_consulta->setText(consulta);
-            consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-            memo_consulta->setText(consulta);
-            runQueryText();
-        }
-        if (consulta.contains(empresa)) {
+        if (data_valida == u"N")
+            throw Error(QStringLiteral("As Datas Inicial e Final devem ser informadas !"));
+        consulta.replace(dataInicial, data_ini, Qt::CaseInsensitive);
+        consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
+        if (consulta.contains(empresa))
             fillCompany();
-            runQueryText();
-        }
+    } else if (consulta.contains(dataFinal) && consulta.contains(empresa)) {
+        const QString data_fim = calendar_fim->dateText();
+        if (!regional.readDate(data_fim))
+            throw Error(QStringLiteral("'%1' is not a valid date").arg(data_fim));
+        consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
+        consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
+    } else if (consulta.contains(empresa)) {
+        fillCompany();
     }
+    runQueryText(consulta);
     calendar_ini->setEnabled(false);
     calendar_fim->setEnabled(false);
     bt_selec_empresa->setEnabled(false);
 }
 
-// Opens the text of memo_consulta into both result sets: every row for the export, the
-// grid's blocks of 50 for the preview.
-void TFPrinc::runQueryText()
+// Opens the filled-in text into q_consulta, once: the grid shows its rows and the export
+// writes them. The previous preview stays until the new one has opened.
+void TFPrinc::runQueryText(const QString& consulta)
+{
+    checkMemoCapacity(consulta.size());
+    q_consulta.reopen(consulta);
+    memo_consulta->setText(consulta);
+    bt_exportar->setEnabled(true);
+}
+
+void TFPrinc::fecha_visualizacao()
 {
     q_consulta.close();
-    q_consulta.clearSql();
-    q_consulta.addSql(memo_consulta->text());
-    q_consulta.open();
-    q_consulta_visao_cliente.close();
-    q_consulta_visao_cliente.clearSql();
-    q_consulta_visao_cliente.addSql(memo_consulta->text());
-    q_consulta_visao_cliente.open();
-    bt_exportar->setEnabled(true);
+    bt_exportar->setEnabled(false);
 }
 
 // ---- Script loading ----
@@ -396,7 +405,7 @@ void TFPrinc::bt_carrega_sqlClick()
     calendar_ini->setEnabled(true);
     calendar_fim->setEnabled(true);
     bt_selec_empresa->setEnabled(true);
-    q_consulta_visao_cliente.close();
+    fecha_visualizacao();
 }
 
 // ---- Pickers ----

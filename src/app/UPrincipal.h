@@ -72,10 +72,10 @@ public:
     // What the window owns besides its controls.
     ConnectionDefinitions definicoes;
     Connection FDConnection1{definicoes};
+    // The preview: the query runs once, into every row; the grid shows that same answer,
+    // 50 rows more each time it scrolls to its end, and the export writes it.
     ResultSet q_consulta{QStringLiteral("q_consulta"), FDConnection1, ResultSet::FetchMode::AllRows};
-    ResultSet q_consulta_visao_cliente{QStringLiteral("q_consulta_visao_cliente"), FDConnection1,
-                                       ResultSet::FetchMode::Blocks};
-    ResultSetModel DataSource1{q_consulta_visao_cliente};
+    ResultSetModel DataSource1{q_consulta};
     OpenDialog OpenDialog1{QStringLiteral("SQL|*.sql|TXT|*.txt")};
     ExportState exportacao;
     // Workbook limits; tests shrink the sheet size to see the rollover.
@@ -94,6 +94,10 @@ public:
     void bt_exportarClick();
     void bt_abre_excelClick();
 
+    // A new query text is on its way into the query box: the preview of the last one
+    // closes, and there is nothing to export until the next "Visualizar".
+    void fecha_visualizacao();
+
     // Sets a label that is sized to its text.
     static void setLabelText(QLabel* label, const QString& text);
 
@@ -105,7 +109,8 @@ private:
     void createControls();
     void setTabOrder();
     void connectHandlers();
-    void runQueryText();
+    void runQueryText(const QString& consulta);
+    void mostra_sem_conexao();
     void sessionEnding(QSessionManager& manager);
 
     int m_porta;

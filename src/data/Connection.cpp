@@ -7,6 +7,8 @@
 
 #include <libpq-fe.h>
 
+#include <memory>
+
 namespace planivo {
 
 QString libraryMessage(const char* text)
@@ -31,6 +33,14 @@ void checkConnected(PGconn* conn)
     }
 }
 
+// A server that keeps text as bytes without an encoding converts nothing: LATIN1 there,
+// as always; every other server converts its text to UTF8, which carries every character.
+text::Encoding clientEncodingFor(PGconn* conn)
+{
+    const char* server = PQparameterStatus(conn, "server_encoding");
+    return server && qstrcmp(server, "SQL_ASCII") == 0 ? text::Encoding::Latin1 : text::Encoding::Utf8;
+}
+
 } // namespace
 
 Connection::Connection(const ConnectionDefinitions& registry) : m_registry(registry) {}
@@ -50,7 +60,7 @@ void Connection::setDefinitionName(const QString& name)
 std::optional<QString> Connection::parameter(const QString& key) const
 {
     if (key.compare(QStringLiteral("CharacterSet"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("LATIN1");
+        return QStringLiteral("UTF8");
     if (key.compare(QStringLiteral("DriverID"), Qt::CaseInsensitive) == 0)
         return m_driverId;
     if (m_definitionName.isEmpty())
@@ -67,13 +77,16 @@ void Connection::open()
     const QString conninfo = buildConnectionString(
         [this](const QString& key) { return parameter(key); });
     BusyScope busy;
-    PGconn* conn = PQconnectdb(text::toLatin1(conninfo).constData());
+    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
     if (!conn)
         throw Error(QStringLiteral("out of memory"));
     checkConnected(conn);
-    PQsetClientEncoding(conn, "LATIN1");
+    const text::Encoding encoding = clientEncodingFor(conn);
+    PQsetClientEncoding(conn, text::encodingName(encoding));
     checkConnected(conn);
     m_conn = conn;
+    m_encoding = encoding;
+    ++m_session;
 }
 
 void Connection::close()
@@ -89,6 +102,39 @@ QString Connection::nextCursorName()
     return QString::number(++m_cursorCount) + QStringLiteral("STM");
 }
 
+QByteArray Connection::encode(const QString& text) const
+{
+    const qsizetype bad = text::firstUnsendable(text, m_encoding);
+    if (bad < 0)
+        return text::encode(text, m_encoding);
+    const char32_t c = QStringView(text).mid(bad).toUcs4().value(0);
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (c == 0)
+        throw Error(QStringLiteral("O texto tem um caractere nulo (%1), que não pode ser enviado ao servidor.").arg(code));
+    throw Error(QStringLiteral("O caractere \"%1\" (%2) não pode ser enviado ao servidor: a codificação %3 da conexão "
+                               "não o tem.")
+                    .arg(QString::fromUcs4(&c, 1), code, QLatin1String(text::encodingName(m_encoding))));
+}
+
+QString Connection::decode(const char* text) const
+{
+    return text::decode(text, -1, m_encoding);
+}
+
+Error Connection::commandError(const PGresult* result)
+{
+    const char* message = result ? PQresultErrorMessage(result) : "";
+    if (!*message && m_conn)
+        message = PQerrorMessage(m_conn);
+    Error error(libraryMessage(message));
+    if (m_conn && PQstatus(m_conn) == CONNECTION_BAD) {
+        close();
+        if (m_lostHandler)
+            m_lostHandler();
+    }
+    return error;
+}
+
 bool Connection::backslashEscapesInLiterals() const
 {
     const char* setting = m_conn ? PQparameterStatus(m_conn, "standard_conforming_strings") : nullptr;
@@ -100,12 +146,9 @@ void Connection::ensureIsoDateStyle()
     const char* style = PQparameterStatus(m_conn, "DateStyle");
     if (style && qstrncmp(style, "ISO", 3) == 0)
         return;
-    PGresult* result = PQexec(m_conn, "SET DateStyle TO ISO");
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    const QString message = ok ? QString() : connectionErrorText(m_conn);
-    PQclear(result);
-    if (!ok)
-        throw Error(message);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_conn, "SET DateStyle TO ISO"), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw commandError(result.get());
 }
 
 } // namespace planivo

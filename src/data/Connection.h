@@ -1,18 +1,25 @@
 #pragma once
 
+#include "app/Error.h"
 #include "data/ConnectionDefinitions.h"
+#include "app/TextCodec.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 namespace planivo {
 
 // The program's one connection to the server. It carries two parameters of its own,
-// CharacterSet=LATIN1 and DriverID=PG, and reads every other one from the definition it
-// points at. Text crosses it as Latin-1.
+// CharacterSet=UTF8 and DriverID=PG, and reads every other one from the definition it
+// points at. Text crosses it as UTF-8, or as Latin-1 where the server keeps its text as
+// bytes without an encoding (SQL_ASCII).
 class Connection {
 public:
     explicit Connection(const ConnectionDefinitions& registry);
@@ -33,6 +40,22 @@ public:
     bool isOpen() const { return m_conn != nullptr; }
 
     PGconn* handle() const { return m_conn; }
+    // Counts the opens: a server-side cursor lives only in the session that declared it.
+    quint64 session() const { return m_session; }
+
+    // How text crosses the connection, once it is open.
+    text::Encoding textEncoding() const { return m_encoding; }
+    // SQL text as the server is sent it. Throws planivo::Error naming the first character
+    // that the client character set cannot carry: nothing is ever sent in its place.
+    QByteArray encode(const QString& text) const;
+    // Text that the server sent: values, column names, its messages.
+    QString decode(const char* text) const;
+
+    // The error of a failed command: the result's message, else the connection's. A
+    // connection that broke on the way is closed, and the owner told (see setLostHandler).
+    Error commandError(const PGresult* result);
+    // Called once each time the open connection is found broken, after it was closed.
+    void setLostHandler(std::function<void()> handler) { m_lostHandler = std::move(handler); }
     // Cursor names are unique within the connection: "1STM", "2STM", ...
     QString nextCursorName();
     // Value texts read dates in ISO form; puts the session back to it if it was changed.
@@ -46,6 +69,9 @@ private:
     QString m_definitionName;
     QString m_driverId = QStringLiteral("PG");
     PGconn* m_conn = nullptr;
+    quint64 m_session = 0;
+    text::Encoding m_encoding = text::Encoding::Utf8;
+    std::function<void()> m_lostHandler;
     int m_cursorCount = 0;
 };
 

@@ -8,13 +8,13 @@ namespace planivo {
 
 namespace {
 
+// Every value in libpq's quoted form: a blank of any kind inside it (a tab from a
+// hand-edited settings file, say) can then never start another keyword.
 QString quoted(QString value)
 {
     value.replace(u'\\', QStringLiteral("\\\\"));
     value.replace(u'\'', QStringLiteral("\\'"));
-    if (value.contains(u' '))
-        value = u'\'' + value + u'\'';
-    return value;
+    return u'\'' + value + u'\'';
 }
 
 QString wholeNumber(const QString& key, const QString& value)

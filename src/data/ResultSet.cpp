@@ -32,14 +32,11 @@ ResultHandle run(PGconn* conn, const QByteArray& command)
 }
 
 // Throws the server's message unless the result has the status expected.
-void check(PGconn* conn, const ResultHandle& result, ExecStatusType expected)
+void check(Connection& connection, const ResultHandle& result, ExecStatusType expected)
 {
     if (result && PQresultStatus(result.get()) == expected)
         return;
-    QString message = result ? libraryMessage(PQresultErrorMessage(result.get())) : QString();
-    if (message.isEmpty())
-        message = connectionErrorText(conn);
-    throw Error(message);
+    throw connection.commandError(result.get());
 }
 
 [[noreturn]] void throwNoResultSet()
@@ -58,10 +55,49 @@ bool startsWithSelectOrWith(const QString& text)
 
 QByteArray quotedName(const QString& cursor)
 {
-    return '"' + cursor.toLatin1() + '"';
+    return '"' + cursor.toUtf8() + '"';
 }
 
 } // namespace
+
+ResultRows::~ResultRows()
+{
+    for (PGresult* result : m_results)
+        PQclear(result);
+}
+
+ResultRows::Cell ResultRows::locate(int row) const
+{
+    // Cursor blocks hold exactly kBlockSize rows each, but for the last one.
+    if (m_results.size() == 1)
+        return {m_results.front(), row};
+    return {m_results[row / ResultSet::kBlockSize], row % ResultSet::kBlockSize};
+}
+
+bool ResultRows::isNullAt(int row, int column) const
+{
+    const Cell cell = locate(row);
+    return PQgetisnull(cell.result, cell.row, column);
+}
+
+bool ResultRows::appendValueUtf8At(int row, int column, std::string& out) const
+{
+    const Cell cell = locate(row);
+    if (PQgetisnull(cell.result, cell.row, column))
+        return false;
+    m_formatter->appendUtf8(m_columns[column].kind, PQgetvalue(cell.result, cell.row, column),
+                            size_t(PQgetlength(cell.result, cell.row, column)), out);
+    return true;
+}
+
+QString ResultRows::valueTextAt(int row, int column) const
+{
+    const Cell cell = locate(row);
+    if (PQgetisnull(cell.result, cell.row, column))
+        return QString();
+    return m_formatter->text(m_columns[column].kind, PQgetvalue(cell.result, cell.row, column),
+                             size_t(PQgetlength(cell.result, cell.row, column)));
+}
 
 ResultSet::ResultSet(QString name, Connection& connection, FetchMode mode, QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_connection(connection), m_mode(mode)
@@ -83,19 +119,37 @@ void ResultSet::open()
     const sql::RewrittenSql rewritten = sql::rewrite(sql());
     if (!rewritten.parameters.isEmpty())
         throw Error(QStringLiteral("The data type of parameter '%1' is unknown").arg(rewritten.parameters.first()));
+    const QByteArray text = m_connection.encode(rewritten.text);
+    m_rows = std::make_shared<ResultRows>();
     try {
         m_connection.ensureIsoDateStyle();
         if (m_mode == FetchMode::Blocks && startsWithSelectOrWith(rewritten.text))
-            openRows(text::toLatin1(rewritten.text));
+            openRows(text);
         else
-            readWhole(text::toLatin1(rewritten.text));
+            readWhole(text);
         describeColumns();
     } catch (...) {
         release();
         throw;
     }
-    m_current = m_rowCount > 0 ? 0 : -1;
+    m_current = rowCount() > 0 ? 0 : -1;
     m_open = true;
+}
+
+void ResultSet::reopen(const QString& text)
+{
+    ResultSet next(m_name, m_connection, m_mode);
+    next.addSql(text);
+    next.open();
+    ChangeNotice notice(*this);
+    release();
+    std::swap(m_sql, next.m_sql);
+    std::swap(m_open, next.m_open);
+    std::swap(m_rows, next.m_rows);
+    std::swap(m_current, next.m_current);
+    std::swap(m_cursor, next.m_cursor);
+    std::swap(m_session, next.m_session);
+    std::swap(m_exhausted, next.m_exhausted);
 }
 
 // Blocks of 50 through a server-side cursor.
@@ -105,11 +159,12 @@ void ResultSet::openRows(const QByteArray& text)
     BusyScope busy;
     const ResultHandle declared =
         run(m_connection.handle(), "DECLARE " + quotedName(cursor) + " CURSOR WITH HOLD FOR " + text);
-    check(m_connection.handle(), declared, PGRES_COMMAND_OK);
+    check(m_connection, declared, PGRES_COMMAND_OK);
     m_cursor = cursor;
+    m_session = m_connection.session();
     m_exhausted = false;
     fetchMore();
-    if (m_results.empty() || PQnfields(m_results.front()) == 0)
+    if (m_rows->m_results.empty() || PQnfields(m_rows->m_results.front()) == 0)
         throwNoResultSet();
 }
 
@@ -119,19 +174,30 @@ void ResultSet::readWhole(const QByteArray& text)
 {
     PGconn* conn = m_connection.handle();
     BusyScope busy;
-    check(conn, ResultHandle(PQprepare(conn, "", text.constData(), 0, nullptr), &PQclear), PGRES_COMMAND_OK);
+    check(m_connection, ResultHandle(PQprepare(conn, "", text.constData(), 0, nullptr), &PQclear), PGRES_COMMAND_OK);
     const ResultHandle described(PQdescribePrepared(conn, ""), &PQclear);
-    check(conn, described, PGRES_COMMAND_OK);
+    check(m_connection, described, PGRES_COMMAND_OK);
     if (PQnfields(described.get()) == 0)
         throwNoResultSet();
     ResultHandle rows(PQexecPrepared(conn, "", 0, nullptr, nullptr, nullptr, 0), &PQclear);
-    check(conn, rows, PGRES_TUPLES_OK);
+    check(m_connection, rows, PGRES_TUPLES_OK);
     appendBlock(rows.release());
+}
+
+// A cursor ends with the session that declared it: after a reconnection there is none.
+bool ResultSet::cursorIsLive() const
+{
+    return !m_cursor.isEmpty() && m_connection.isOpen() && m_connection.session() == m_session;
+}
+
+bool ResultSet::canFetchMore() const
+{
+    return m_open && !m_exhausted && cursorIsLive();
 }
 
 void ResultSet::fetchMore()
 {
-    if (m_cursor.isEmpty() || m_exhausted)
+    if (m_exhausted || !cursorIsLive())
         return;
     ResultHandle block(nullptr, &PQclear);
     {
@@ -140,7 +206,7 @@ void ResultSet::fetchMore()
                     "FETCH FORWARD " + QByteArray::number(kBlockSize) + " FROM " + quotedName(m_cursor));
     }
     try {
-        check(m_connection.handle(), block, PGRES_TUPLES_OK);
+        check(m_connection, block, PGRES_TUPLES_OK);
     } catch (const Error&) {
         m_exhausted = true; // a failed block is not asked for again at every scroll
         throw;
@@ -148,39 +214,48 @@ void ResultSet::fetchMore()
     const int rows = PQntuples(block.get());
     if (rows < kBlockSize)
         m_exhausted = true;
-    if (rows == 0 && !m_results.empty())
+    if (rows == 0 && !m_rows->m_results.empty())
         return;
     appendBlock(block.release());
     if (m_open)
-        emit rowsAppended(m_rowCount);
+        emit rowsAppended(rowCount());
 }
 
 void ResultSet::appendBlock(PGresult* block)
 {
-    m_results.push_back(block);
-    m_rowCount += PQntuples(block);
+    m_rows->m_results.push_back(block);
+    m_rows->m_rowCount += PQntuples(block);
 }
 
+// Display labels: a name that repeats an earlier column's takes "_" and the smallest
+// number that makes it unique in the whole result, so it never takes the name of a
+// column further on. Letter case does not tell names apart, as in field lookups.
 void ResultSet::describeColumns()
 {
-    const PGresult* first = m_results.front();
+    const PGresult* first = m_rows->m_results.front();
     const int count = PQnfields(first);
-    m_columns.clear();
-    m_columns.reserve(count);
+    QStringList names;
+    for (int c = 0; c < count; ++c)
+        names << m_connection.decode(PQfname(first, c));
+    std::vector<ResultRows::Column>& columns = m_rows->m_columns;
+    columns.clear();
+    columns.reserve(count);
+    auto taken = [&](const QString& candidate) {
+        for (const ResultRows::Column& column : columns)
+            if (column.label.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (int c = 0; c < count; ++c) {
-        const QString base = QString::fromLatin1(PQfname(first, c));
-        QString label = base;
-        auto taken = [this](const QString& candidate) {
-            for (const Column& column : m_columns)
-                if (column.label.compare(candidate, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        for (int n = 1; taken(label); ++n)
-            label = base + u'_' + QString::number(n);
-        m_columns.push_back({label, valueKindOf(PQftype(first, c))});
+        QString label = names[c];
+        for (int n = 1; taken(label); ++n) {
+            label = names[c] + u'_' + QString::number(n);
+            if (names.contains(label, Qt::CaseInsensitive))
+                label = names[c]; // still taken: try the next number
+        }
+        columns.push_back({label, valueKindOf(PQftype(first, c))});
     }
-    m_formatter = std::make_unique<ValueFormatter>(Regional::current());
+    m_rows->m_formatter = std::make_unique<ValueFormatter>(Regional::current(), m_connection.textEncoding());
 }
 
 void ResultSet::close()
@@ -193,17 +268,13 @@ void ResultSet::close()
 
 void ResultSet::release()
 {
-    if (!m_cursor.isEmpty() && m_connection.isOpen()) {
+    if (cursorIsLive()) {
         BusyScope busy;
         run(m_connection.handle(), "CLOSE " + quotedName(m_cursor));
     }
     m_cursor.clear();
     m_exhausted = true;
-    for (PGresult* result : m_results)
-        PQclear(result);
-    m_results.clear();
-    m_columns.clear();
-    m_rowCount = 0;
+    m_rows.reset();
     m_current = -1;
     m_open = false;
 }
@@ -211,70 +282,35 @@ void ResultSet::release()
 int ResultSet::fieldIndex(const QString& field) const
 {
     for (int c = 0; c < columnCount(); ++c)
-        if (m_columns[c].label.compare(field, Qt::CaseInsensitive) == 0)
+        if (m_rows->displayLabel(c).compare(field, Qt::CaseInsensitive) == 0)
             return c;
     throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
 }
 
 void ResultSet::setCurrentRow(int row)
 {
-    if (row >= 0 && row < m_rowCount)
+    if (row >= 0 && row < rowCount())
         m_current = row;
 }
 
 void ResultSet::first()
 {
-    m_current = m_rowCount > 0 ? 0 : -1;
+    m_current = rowCount() > 0 ? 0 : -1;
 }
 
 void ResultSet::next()
 {
     if (m_current < 0)
         return;
-    if (m_current + 1 >= m_rowCount && canFetchMore())
+    if (m_current + 1 >= rowCount() && canFetchMore())
         fetchMore();
-    if (m_current + 1 < m_rowCount)
+    if (m_current + 1 < rowCount())
         ++m_current;
-}
-
-ResultSet::Cell ResultSet::locate(int row) const
-{
-    // Cursor blocks hold exactly kBlockSize rows each, but for the last one.
-    if (m_results.size() == 1)
-        return {m_results.front(), row};
-    return {m_results[row / kBlockSize], row % kBlockSize};
-}
-
-bool ResultSet::isNullAt(int row, int column) const
-{
-    const Cell cell = locate(row);
-    return PQgetisnull(cell.result, cell.row, column);
-}
-
-bool ResultSet::appendValueUtf8(int column, std::string& out) const
-{
-    if (m_current < 0)
-        return false;
-    const Cell cell = locate(m_current);
-    if (PQgetisnull(cell.result, cell.row, column))
-        return false;
-    m_formatter->appendUtf8(m_columns[column].kind, PQgetvalue(cell.result, cell.row, column),
-                            size_t(PQgetlength(cell.result, cell.row, column)), out);
-    return true;
 }
 
 QString ResultSet::valueText(int column) const
 {
     return m_current < 0 ? QString() : valueTextAt(m_current, column);
-}
-
-QString ResultSet::valueTextAt(int row, int column) const
-{
-    const Cell cell = locate(row);
-    if (PQgetisnull(cell.result, cell.row, column))
-        return QString();
-    return m_formatter->text(m_columns[column].kind, PQgetvalue(cell.result, cell.row, column),
-                             size_t(PQgetlength(cell.result, cell.row, column)));
 }
 
 } // namespace planivo

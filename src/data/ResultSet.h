@@ -16,10 +16,47 @@ namespace planivo {
 
 class Connection;
 
+// The rows of one answer, in libpq's own result buffers, with the columns' display
+// labels; value texts are made on demand, so a million rows cost no more memory than
+// libpq already holds. Shared: whoever holds them (an export) goes on reading them
+// whatever happens to the result set that read them.
+class ResultRows {
+public:
+    ResultRows() = default;
+    ~ResultRows();
+    ResultRows(const ResultRows&) = delete;
+    ResultRows& operator=(const ResultRows&) = delete;
+
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return int(m_columns.size()); }
+    const QString& displayLabel(int column) const { return m_columns[column].label; }
+    bool isNullAt(int row, int column) const;
+    QString valueTextAt(int row, int column) const;
+    // Appends the value text as UTF-8 (the export's path: no allocation); false, with
+    // nothing appended, for a NULL.
+    bool appendValueUtf8At(int row, int column, std::string& out) const;
+
+private:
+    friend class ResultSet;
+    struct Column {
+        QString label;
+        ValueKind kind;
+    };
+    struct Cell {
+        const PGresult* result;
+        int row;
+    };
+
+    Cell locate(int row) const;
+
+    std::vector<PGresult*> m_results;
+    std::vector<Column> m_columns;
+    std::unique_ptr<ValueFormatter> m_formatter;
+    int m_rowCount = 0;
+};
+
 // A named object that opens SQL text on the connection and offers the columns (with
-// display labels) and rows (with value texts) of the answer. Rows stay in libpq's own
-// result buffers; value texts are made on demand, so a million rows cost no more memory
-// than libpq already holds.
+// display labels) and rows (with value texts) of the answer.
 class ResultSet : public QObject {
     Q_OBJECT
 public:
@@ -39,16 +76,21 @@ public:
     // Rewrites and sends the text and reads the first rows. Throws planivo::Error and
     // stays closed on failure. Opening an open result set does nothing.
     void open();
+    // Opens `text` as the SQL text while the current answer stays: only once the new one
+    // has opened does it take the old one's place. On failure nothing has changed.
+    void reopen(const QString& text);
     void close();
     bool isOpen() const { return m_open; }
 
     // Rows read so far; exact at the open for AllRows, 0 when closed.
-    int rowCount() const { return m_rowCount; }
-    int columnCount() const { return int(m_columns.size()); }
-    QString displayLabel(int column) const { return m_columns[column].label; }
+    int rowCount() const { return m_rows ? m_rows->rowCount() : 0; }
+    int columnCount() const { return m_rows ? m_rows->columnCount() : 0; }
+    QString displayLabel(int column) const { return m_rows->displayLabel(column); }
     // The column whose display label matches without regard to letter case.
     // Throws "<name>: Field '<field>' not found", which is always so while closed.
     int fieldIndex(const QString& field) const;
+    // The answer as it stands, for a reader that must outlive a close; null when closed.
+    std::shared_ptr<const ResultRows> rows() const { return m_rows; }
 
     // The current row: the first after the open, -1 when there is none.
     int currentRow() const { return m_current; }
@@ -59,13 +101,10 @@ public:
 
     bool isNull(int column) const { return m_current < 0 || isNullAt(m_current, column); }
     QString valueText(int column) const;
-    // Appends the current row's value text as UTF-8 (the export's path: no allocation);
-    // false, with nothing appended, for a NULL.
-    bool appendValueUtf8(int column, std::string& out) const;
-    bool isNullAt(int row, int column) const;
-    QString valueTextAt(int row, int column) const;
+    bool isNullAt(int row, int column) const { return m_rows->isNullAt(row, column); }
+    QString valueTextAt(int row, int column) const { return m_rows->valueTextAt(row, column); }
 
-    bool canFetchMore() const { return m_open && !m_cursor.isEmpty() && !m_exhausted; }
+    bool canFetchMore() const;
     // Reads the next block; throws planivo::Error on failure.
     void fetchMore();
 
@@ -77,33 +116,23 @@ signals:
     void rowsAppended(int rowCount);
 
 private:
-    struct Column {
-        QString label;
-        ValueKind kind;
-    };
-    struct Cell {
-        const PGresult* result;
-        int row;
-    };
-
     void openRows(const QByteArray& text);
     void readWhole(const QByteArray& text);
     void appendBlock(PGresult* block);
     void describeColumns();
+    bool cursorIsLive() const;
     void release();
-    Cell locate(int row) const;
 
     QString m_name;
     Connection& m_connection;
     FetchMode m_mode;
     QStringList m_sql;
     bool m_open = false;
-    std::vector<PGresult*> m_results;
-    std::vector<Column> m_columns;
-    std::unique_ptr<ValueFormatter> m_formatter;
-    int m_rowCount = 0;
+    std::shared_ptr<ResultRows> m_rows;
     int m_current = -1;
     QString m_cursor;
+    // The connection's session the cursor lives in: a reconnection ends it.
+    quint64 m_session = 0;
     bool m_exhausted = true;
 };
 

@@ -3,6 +3,8 @@
 #include "app/Error.h"
 #include "data/ResultSet.h"
 
+#include <algorithm>
+
 namespace planivo {
 
 ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
@@ -10,12 +12,12 @@ ResultSetModel::ResultSetModel(ResultSet& resultSet, QObject* parent)
 {
     connect(&resultSet, &ResultSet::aboutToChange, this, [this] { beginResetModel(); });
     connect(&resultSet, &ResultSet::changed, this, [this] {
-        m_rows = m_resultSet.rowCount();
+        m_rows = std::min(m_resultSet.rowCount(), int(ResultSet::kBlockSize));
         m_columns = m_resultSet.isOpen() ? m_resultSet.columnCount() : 0;
         endResetModel();
     });
     connect(&resultSet, &ResultSet::rowsAppended, this, &ResultSetModel::onRowsAppended);
-    m_rows = resultSet.rowCount();
+    m_rows = std::min(resultSet.rowCount(), int(ResultSet::kBlockSize));
     m_columns = resultSet.isOpen() ? resultSet.columnCount() : 0;
 }
 
@@ -55,13 +57,17 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex& index) const
 
 bool ResultSetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_resultSet.canFetchMore();
+    return !parent.isValid() && (m_rows < m_resultSet.rowCount() || m_resultSet.canFetchMore());
 }
 
 void ResultSetModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
+    if (m_rows < m_resultSet.rowCount()) {
+        showRows(std::min(m_rows + ResultSet::kBlockSize, m_resultSet.rowCount()));
+        return;
+    }
     try {
         m_resultSet.fetchMore();
     } catch (const Error& error) {
@@ -70,6 +76,11 @@ void ResultSetModel::fetchMore(const QModelIndex& parent)
 }
 
 void ResultSetModel::onRowsAppended(int rowCount)
+{
+    showRows(rowCount);
+}
+
+void ResultSetModel::showRows(int rowCount)
 {
     if (rowCount <= m_rows)
         return;

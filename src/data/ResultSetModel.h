@@ -8,9 +8,10 @@ namespace planivo {
 class ResultSet;
 
 // A read-only table over a result set for the grids: column titles are the display
-// labels, further blocks are read as the view scrolls past the rows read so far, and a
-// closed result set is an empty table without columns. The row count changes only
-// between begin/end notifications, never from inside data().
+// labels, rows come 50 at a time as the view scrolls past the last one shown (rows the
+// result set holds already, then its further blocks), and a closed result set is an
+// empty table without columns. The row count changes only between begin/end
+// notifications, never from inside data().
 class ResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ signals:
 
 private:
     void onRowsAppended(int rowCount);
+    void showRows(int rowCount);
 
     ResultSet& m_resultSet;
     int m_rows = 0;

@@ -28,7 +28,7 @@ bool isWordChar(QChar c)
     return c.isLetter() || c.isDigit() || c == u'_';
 }
 
-// Names of macros; with '.', names of parameters.
+// Names of parameters, with '.'.
 bool isNameChar(QChar c)
 {
     return isWordChar(c) || c == u'#' || c == u'$';
@@ -145,10 +145,6 @@ private:
                 if (dollarQuote(out))
                     continue;
                 break;
-            case u'!':
-            case u'&':
-                macro(out);
-                continue;
             case u':':
                 if (parameters && colon(out))
                     continue;
@@ -202,17 +198,11 @@ private:
         return Stopped::End;
     }
 
-    // One character of a protected region: text, or a macro. Inside a dollar quote a
-    // macro name stops at the closing tag.
-    void plain(QString& out, QStringView closingTag = {})
+    // One character of a protected region, as written.
+    void plain(QString& out)
     {
-        const QChar c = m_in[m_pos];
-        if (c == u'!' || c == u'&') {
-            macro(out, closingTag);
-        } else {
-            out += c;
-            ++m_pos;
-        }
+        out += m_in[m_pos];
+        ++m_pos;
     }
 
     // '...' or "..."; a doubled quote stays inside.
@@ -283,31 +273,9 @@ private:
             if (m_in[m_pos] == u'{' && opensEscape())
                 escapeSequence(out, false);
             else
-                plain(out, tag);
+                plain(out);
         }
         return true;
-    }
-
-    // At '!' or '&'.
-    void macro(QString& out, QStringView closingTag = {})
-    {
-        const QChar sign = m_in[m_pos];
-        const QChar after = next();
-        if (after == sign) { // "!!" is one '!', "&&" an operator
-            if (sign == u'&')
-                out += sign;
-            out += sign;
-            m_pos += 2;
-            return;
-        }
-        if (m_pos + 1 == m_in.size() || isBlank(after) || QStringView(u"&'<=>").contains(after)) {
-            out += sign;
-            ++m_pos;
-            return;
-        }
-        ++m_pos;
-        while (!atEnd() && isNameChar(m_in[m_pos]) && !(!closingTag.isEmpty() && startsHere(closingTag)))
-            ++m_pos;
     }
 
     // At ':'. False when the colon is plain text.

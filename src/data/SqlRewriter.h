@@ -19,14 +19,11 @@ namespace planivo::sql {
 // name, in any letter case, gets the same marker. '?' becomes a marker of its own each
 // time, named "P" and its number; "??" stands for one literal '?'.
 //
-// Macros, everywhere including protected regions: "!!" becomes '!'; '!' or '&' followed
-// by a blank, tab, line break, '&', a single quote, '<', '=', '>' or the end of the text
-// is kept ("&&" is kept as a pair); any other '!' or '&' is removed with the name that
-// follows it (letters, digits, _ # $; possibly empty), because macros never get a value.
+// '!' and '&' are never rewritten: 'R&D', !~, !! and 6&3 reach the server as written.
 //
 // Escape sequences, outside quotes and comments but inside dollar quotes: a '{' not
 // followed by four or more of 0-9 A-F a-f $ - (a GUID, say) opens a sequence that ends
-// at its '}'. Parameters and macros inside are rewritten as around it. A '{' that opens
+// at its '}'. Parameters inside are rewritten as around it. A '{' that opens
 // nothing, and the '}' after it, are text, as is a '}' that closes nothing.
 //
 //   {d 'yyyy-mm-dd'}           DATE 'yyyy-mm-dd'     (not a literal: CAST(x AS DATE))

@@ -81,8 +81,9 @@ ValueKind valueKindOf(unsigned int typeOid)
     }
 }
 
-ValueFormatter::ValueFormatter(const Regional& regional)
-    : m_decimalSeparator(QString(regional.decimalSeparator).toStdString())
+ValueFormatter::ValueFormatter(const Regional& regional, text::Encoding encoding)
+    : m_encoding(encoding)
+    , m_decimalSeparator(QString(regional.decimalSeparator).toStdString())
     , m_date(regional.locale, regional.shortDateFormat, DateTimePattern::Of::Date)
     , m_time(regional.locale, regional.longTimeFormat, DateTimePattern::Of::Time)
 {
@@ -90,15 +91,19 @@ ValueFormatter::ValueFormatter(const Regional& regional)
 
 void ValueFormatter::appendUtf8(ValueKind kind, const char* raw, size_t length, std::string& out) const
 {
-    if (!appendByKind(kind, raw, length, out))
+    if (appendByKind(kind, raw, length, out))
+        return;
+    if (m_encoding == text::Encoding::Utf8)
+        out.append(raw, length);
+    else
         text::appendLatin1AsUtf8(raw, length, out);
 }
 
 QString ValueFormatter::text(ValueKind kind, const char* raw, size_t length) const
 {
-    // Texts and integers are shown as sent: straight from Latin-1, one allocation.
+    // Texts and integers are shown as sent: decoded straight, one allocation.
     if (kind == ValueKind::Text || kind == ValueKind::Integer)
-        return QString::fromLatin1(raw, qsizetype(length));
+        return text::decode(raw, qsizetype(length), m_encoding);
     // The grid asks for a value text per cell painted: the buffer is reused.
     thread_local std::string utf8;
     utf8.clear();
@@ -137,16 +142,10 @@ bool ValueFormatter::appendByKind(ValueKind kind, const char* raw, size_t length
     }
     case ValueKind::Money: {
         char number[64];
+        // An amount keeps every digit: it is exact on the server, and far from 15 digits
+        // would lose cents.
         const size_t size = server::readMoney(raw, length, number);
-        if (size == 0)
-            return false;
-        if (writtenPlainByGeneralFormat(number, size))
-            return appendNumeric(number, size, out);
-        double value;
-        if (!readNumber(number, size, value))
-            return false;
-        appendGeneral(value, out);
-        return true;
+        return size != 0 && appendNumeric(number, size, out);
     }
     case ValueKind::Date: {
         DateTimeFields date;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Regional.h"
+#include "app/TextCodec.h"
 #include "data/DateTimePattern.h"
 
 #include <QString>
@@ -16,13 +17,13 @@ enum class ValueKind { Boolean, Integer, Numeric, Double, Money, Real, Date, Tim
 // the server's text as sent.
 ValueKind valueKindOf(unsigned int typeOid);
 
-// Turns a value as the server sends it in text form (client encoding LATIN1, DateStyle
-// ISO) into the text the user sees, in the given regional formats. Built once per
+// Turns a value as the server sends it in text form (in the connection's client
+// encoding, DateStyle ISO) into the text the user sees, in the given regional formats. Built once per
 // result; writing a value allocates nothing beyond the growth of the caller's buffer,
 // unless the regional date or time format holds names of months or days.
 class ValueFormatter {
 public:
-    explicit ValueFormatter(const Regional& regional);
+    ValueFormatter(const Regional& regional, text::Encoding encoding);
 
     // Appends the UTF-8 value text of one non-NULL value; raw is the server's text form.
     // A value not in the form expected for its kind is written as sent.
@@ -36,6 +37,7 @@ private:
     bool appendNumeric(const char* raw, size_t length, std::string& out) const;
     void appendGeneral(double value, std::string& out) const;
 
+    text::Encoding m_encoding;
     std::string m_decimalSeparator; // UTF-8
     DateTimePattern m_date;
     DateTimePattern m_time;

@@ -26,11 +26,14 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// "_xHHHH_" at i, which Excel would take for an escaped character.
+// "_xHHHH_" at i, which Excel would take for an escaped character. So is "_xHHHH"
+// before a control character: libxlsxwriter writes that character as "_xHHHH_" itself,
+// and the "_" it starts with would complete the pattern.
 bool startsEscapePattern(std::string_view s, size_t i)
 {
     return s.size() - i >= 7 && s[i + 1] == 'x' && isHexDigit(s[i + 2]) && isHexDigit(s[i + 3])
-        && isHexDigit(s[i + 4]) && isHexDigit(s[i + 5]) && s[i + 6] == '_';
+        && isHexDigit(s[i + 4]) && isHexDigit(s[i + 5])
+        && (s[i + 6] == '_' || static_cast<unsigned char>(s[i + 6]) < 0x20);
 }
 
 struct Decoded {

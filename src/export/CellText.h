@@ -19,8 +19,8 @@ struct CellText {
 // Prepares one value for a workbook cell, reusing `buffer` so that no cell allocates:
 // - bytes that are not UTF-8, NUL and the non-characters U+FFFE and U+FFFF (none of
 //   which an XML file can hold) become U+FFFD;
-// - a literal "_xHHHH_" gets its underscore escaped as "_x005F_", since Excel reads
-//   that pattern as an escaped character;
+// - a literal "_xHHHH_", or "_xHHHH" before a control character, gets its underscore
+//   escaped as "_x005F_", since Excel reads that pattern as an escaped character;
 // - the text is cut after kMaxCellLength code units, never inside a character. The
 //   cut also keeps libxlsxwriter's own count (code points of what it receives,
 //   escapes included) within the limit, or it would refuse the cell.

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "data/ResultSet.h"
+#include "export/ExportLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +43,7 @@ private:
     int m_countdown = kCellsPerCheck;
 };
 
-std::vector<std::string> headersOf(const ResultSet& rows)
+std::vector<std::string> headersOf(const ResultRows& rows)
 {
     std::vector<std::string> headers;
     headers.reserve(rows.columnCount());
@@ -78,23 +79,23 @@ QString exportPath()
     return ObterDiretorioDoExecutavel() + QStringLiteral("Exporta_Quorvi.xlsx");
 }
 
-WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress& progress,
+WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportProgress& progress,
                            const WorkbookOptions& options, EventPacing pacing)
 {
+    const ExportLock lock(path);
     // The header row goes first in the file (rows are streamed in order), although the
     // user sees it handled after the data.
     WorkbookWriter writer(path, headersOf(rows), options);
     progress.started(rows.rowCount());
     Pacer pacer(pacing);
     std::string value;
-    rows.first();
     const int total = rows.rowCount();
     qint32 contador = 0;
     for (int linha = 0; linha < total; ++linha) {
         const int columns = rows.columnCount();
         for (int coluna = 0; coluna < columns; ++coluna) {
             value.clear();
-            if (rows.appendValueUtf8(coluna, value))
+            if (rows.appendValueUtf8At(linha, coluna, value))
                 writer.writeText(coluna, value);
             else
                 writer.writeEmpty(coluna);
@@ -102,7 +103,6 @@ WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress&
                 progress.handleEvents();
         }
         writer.endRow();
-        rows.next();
         progress.rowWritten(++contador);
     }
     closeWhileHandlingEvents(writer, progress, pacing);

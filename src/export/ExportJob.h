@@ -6,7 +6,7 @@
 
 namespace planivo {
 
-class ResultSet;
+class ResultRows;
 
 // Exporta_Quorvi.xlsx in the executable's directory: the one export file.
 QString exportPath();
@@ -32,11 +32,10 @@ struct EventPacing {
     int intervalMs = 10;
 };
 
-// Writes every row of the result set, from the first, cell by cell as value texts,
-// under a header row of display labels, to `path` (through a temporary file). Throws
-// planivo::Error on failure and ExportCancelled when stopped; the previous file is then
-// left as it was.
-WorkbookSummary exportRows(ResultSet& rows, const QString& path, ExportProgress& progress,
+// Writes every row, from the first, cell by cell as value texts, under a header row of
+// display labels, to `path` (through a temporary file). Throws planivo::Error on failure
+// and ExportCancelled when stopped; the previous file is then left as it was.
+WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportProgress& progress,
                            const WorkbookOptions& options = {}, EventPacing pacing = {});
 
 } // namespace planivo

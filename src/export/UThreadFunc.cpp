@@ -90,11 +90,16 @@ void ThreadExpExcel::Texporta_excel()
     auto finish = [&] {
         progress.publish();
         f.exportacao.running = false;
-        f.bt_exportar->setEnabled(true);
+        // A new query text chosen meanwhile closed the preview: nothing to export then.
+        f.bt_exportar->setEnabled(f.q_consulta.isOpen());
         f.bt_consultar->setEnabled(true);
     };
     try {
-        const WorkbookSummary summary = exportRows(f.q_consulta, exportPath(), progress, f.opcoesPlanilha);
+        // The rows are held for the whole export: the window stays usable meanwhile, and
+        // choosing another query closes the preview, not these rows.
+        const std::shared_ptr<const ResultRows> rows = f.q_consulta.rows();
+        const ResultRows closed; // no rows and no columns, as a closed result set
+        const WorkbookSummary summary = exportRows(rows ? *rows : closed, exportPath(), progress, f.opcoesPlanilha);
         finish();
         f.bt_abre_excel->setEnabled(true);
         showMessage(successText(summary), QStringLiteral("Aviso"), kOkWarning);

@@ -121,7 +121,7 @@ void TFConsultas::DBGrid1DblClick()
     setCaption(m_principal.GroupBox2, nome);
     m_principal.memo_consulta->setText(
         q_consultas_banco.valueText(q_consultas_banco.fieldIndex(QStringLiteral("consulta"))));
-    m_principal.q_consulta_visao_cliente.close();
+    m_principal.fecha_visualizacao();
     m_principal.calendar_ini->setEnabled(true);
     m_principal.calendar_fim->setEnabled(true);
     m_principal.bt_selec_empresa->setEnabled(true);

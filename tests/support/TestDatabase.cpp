@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QProcess>
+
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 namespace testdb {
@@ -51,6 +54,28 @@ void exec(const QString& sql)
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         FAIL() << "setup SQL failed: " << PQresultErrorMessage(result.get()) << sql.toStdString();
+}
+
+void restartServer()
+{
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(admin(), "show data_directory"), &PQclear);
+    ASSERT_EQ(PQresultStatus(result.get()), PGRES_TUPLES_OK) << PQresultErrorMessage(result.get());
+    const QString dataDir = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+    // The server runs as the postgres system user when the tests run as root.
+    QStringList command{"/usr/lib/postgresql/15/bin/pg_ctl", "-D", dataDir, "-l", dataDir + "/../server.log",
+                        "-m", "fast", "-w", "-t", "60", "restart"};
+    if (geteuid() == 0)
+        command = QStringList{"runuser", "-u", "postgres", "--"} + command;
+    QProcess pgCtl;
+    pgCtl.setWorkingDirectory("/");
+    pgCtl.setProcessChannelMode(QProcess::MergedChannels);
+    pgCtl.start(command.takeFirst(), command);
+    ASSERT_TRUE(pgCtl.waitForFinished(90000)) << "pg_ctl restart did not end";
+    ASSERT_EQ(pgCtl.exitCode(), 0) << pgCtl.readAll().toStdString();
+    PQreset(admin());
+    ASSERT_EQ(PQstatus(admin()), CONNECTION_OK) << PQerrorMessage(admin());
+    PQsetClientEncoding(admin(), "UTF8");
+    PQclear(PQexec(admin(), "SET client_min_messages TO warning"));
 }
 
 void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection)

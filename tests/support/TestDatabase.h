@@ -14,6 +14,9 @@ namespace testdb {
 int port();
 // Runs SQL on a separate administrative connection; fails the test on error.
 void exec(const QString& sql);
+// Restarts the test server (fast: every session ends) and waits until it accepts
+// connections again. Only for tests that run alone.
+void restartServer();
 // Registers the program's definition for 127.0.0.1 and the test port and opens it.
 void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection);
 
