@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,6 +43,11 @@ void check(lxw_error code, const char* what)
 {
     if (code != LXW_NO_ERROR)
         bench::fail(std::string(what) + ": " + lxw_strerror(code));
+}
+
+double fileMiB(const QString& path)
+{
+    return QFileInfo(path).size() / (1024.0 * 1024.0);
 }
 
 void runBare(const bench::Options& options)
@@ -78,6 +84,7 @@ void runBare(const bench::Options& options)
         .add("export_s", writeSeconds)
         .add("result_mib", resultMiB)
         .add("peak_mib", bench::peakResidentMiB() - before)
+        .add("file_mib", fileMiB(QString::fromLocal8Bit(path)))
         .add("rows", (long long)rows)
         .print();
     PQclear(result);
@@ -198,6 +205,7 @@ void runOurs(QApplication& app, const bench::Options& options)
         .add("paint_gap_ms", gaps.paintGapMs())
         .add("timer_gap_ms", gaps.timerGapMs())
         .add("paints", gaps.paints())
+        .add("file_mib", fileMiB(exportPath()))
         .add("rows", (long long)FPrinc->q_consulta.rowCount())
         .print();
     setMessageHandler({});

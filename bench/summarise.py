@@ -36,12 +36,22 @@ if ("result_set", "libpq") in runs and ("result_set", "ours") in runs:
         time = median("result_set", mode, "total_s") / median("result_set", "libpq", "total_s")
         memory = median("result_set", mode, "memory_mib") / median("result_set", "libpq", "memory_mib")
         print(f"  result set {mode} / libpq: time {time:.2f}x, memory {memory:.2f}x")
-if ("export", "bare") in runs and ("export", "ours") in runs:
-    write = median("export", "ours", "export_s") / median("export", "bare", "export_s")
-    headroom = median("export", "ours", "peak_mib") - median("export", "bare", "result_mib")
-    print(f"  export ours / bare writer: time {write:.2f}x")
-    print(f"  export ours peak memory above the result's own size: {headroom:.0f} MiB")
-    print(f"  export ours longest wait between repaints (asked every 20 ms): {median('export', 'ours', 'paint_gap_ms'):.0f} ms")
+for suffix, load in (("", "quiet machine"), ("_busy", "one core kept busy")):
+    bare, ours = "bare" + suffix, "ours" + suffix
+    if ("export", bare) not in runs or ("export", ours) not in runs:
+        continue
+    print(f"  export, {load}:")
+    write = median("export", ours, "export_s") / median("export", bare, "export_s")
+    ratios = sorted(o / b for o, b in zip(runs[("export", ours)]["export_s"], runs[("export", bare)]["export_s"]))
+    print(f"    ours / bare writer: time {write:.2f}x (round by round {ratios[0]:.2f}x to {ratios[-1]:.2f}x)")
+    if "file_mib" in runs[("export", ours)] and "file_mib" in runs[("export", bare)]:
+        size = median("export", ours, "file_mib") / median("export", bare, "file_mib")
+        print(f"    file: ours {median('export', ours, 'file_mib'):.1f} MiB, bare {median('export', bare, 'file_mib'):.1f} MiB ({size:.2f}x)")
+    headroom = median("export", ours, "peak_mib") - median("export", bare, "result_mib")
+    print(f"    ours peak memory above the result's own size: {headroom:.0f} MiB")
+    gaps = runs[("export", ours)]["paint_gap_ms"]
+    print(f"    ours longest wait between repaints (asked every 20 ms): {median('export', ours, 'paint_gap_ms'):.0f} ms"
+          f" (rounds {min(gaps):.0f} to {max(gaps):.0f} ms)")
 if ("export", "events") in runs:
     base = median("export", "events", "no_pass_cell_ns")
     for key, what in (("every_cell_ns", "a pass after every cell"), ("paced_cell_ns", "paced passes (as shipped)")):

@@ -16,3 +16,10 @@ set_target_properties(Planivo::xlsxwriter PROPERTIES
   IMPORTED_LOCATION "${XLSXWRITER_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${XLSXWRITER_INCLUDE_DIR}"
   INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# minizip's writer, as libxlsxwriter bundles it: its code is in the static library, its
+# header among libxlsxwriter's own.
+add_library(Planivo::minizip INTERFACE IMPORTED)
+set_target_properties(Planivo::minizip PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${XLSXWRITER_INCLUDE_DIR}/xlsxwriter/third_party"
+  INTERFACE_LINK_LIBRARIES Planivo::xlsxwriter)

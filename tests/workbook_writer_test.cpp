@@ -132,6 +132,49 @@ TEST(WorkbookWriter, WritesEveryValueAsTextUnderTheHeaders)
     EXPECT_NEAR(widthOfColumn(sheet, 5), 8.43, 1); // beyond the data
 }
 
+// Enough rows that their compression runs through many blocks while they are still being
+// written: two independent readers see every text exactly as it went in.
+TEST(WorkbookWriter, ManyRowsReadTheSameInOpenpyxlAndLibreOffice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+    const std::vector<std::string> headers{"id", "c\xC3\xB3" "digo", "nome", "obs"};
+    constexpr int kRows = 15000;
+    std::vector<Row> rows;
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i * 7919 % 1000003);
+        rows.push_back({std::to_string(i), std::string(8 - std::min<size_t>(8, n.size()), '0') + n,
+                        "Concei\xC3\xA7\xC3\xA3o " + n + (i % 3 ? " & <Cia>" : " \"S/A\", Ltda"),
+                        i % 7 ? std::optional<std::string>("obs " + std::string(i % 41, char('a' + i % 26)))
+                              : std::nullopt});
+    }
+    writeWorkbook(path, headers, rows);
+
+    const auto expected = [&](int row, int column) {
+        const std::optional<std::string>& text = row == 0 ? headers[column] : rows[row - 1][column];
+        return text ? QString::fromStdString(*text) : QString();
+    };
+    const QJsonArray sheets = readSheets(path);
+    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_EQ(rowsOf(sheets[0]).size(), kRows + 1);
+    const QList<QStringList> office = readFirstSheetWithLibreOffice(path);
+    ASSERT_EQ(office.size(), kRows + 1);
+    int mismatches = 0;
+    for (int row = 0; row <= kRows && mismatches < 5; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QString text = expected(row, column);
+            const QString openpyxl = value(sheets[0], row, column).toString();
+            const QString libreOffice = office[row].value(column);
+            if (openpyxl != text || libreOffice != text) {
+                ++mismatches;
+                ADD_FAILURE() << "row " << row << " column " << column << ": expected \"" << text.toStdString()
+                              << "\", openpyxl \"" << openpyxl.toStdString() << "\", LibreOffice \""
+                              << libreOffice.toStdString() << "\"";
+            }
+        }
+    }
+}
+
 TEST(WorkbookWriter, RowsBeyondASheetContinueOnTheNextUnderTheHeader)
 {
     for (const auto& [rowCount, sheetCount] : {std::pair{8, 3}, {6, 2}, {0, 1}}) {

@@ -5,7 +5,7 @@
 PLANIVO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libpq-dev libxlsxwriter-dev libgtest-dev googletest
+  libpq-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libgtest-dev googletest
   postgresql-15 python3-openpyxl libreoffice-calc-nogui
   xvfb xauth fonts-dejavu-core locales
 )

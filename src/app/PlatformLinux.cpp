@@ -76,7 +76,10 @@ QString replaceFile(const QString& source, const QString& target)
 void lowerCurrentThreadPriority()
 {
     // On Linux a thread's nice value is its own: this leaves the other threads as they are.
-    ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+    // At 10 the thread gets about a tenth of the window thread's share of a core that both
+    // want; at 19 it would get next to nothing whenever any other program runs, and the
+    // workbook's compression would wait for an idle machine.
+    ::setpriority(PRIO_PROCESS, ::gettid(), 10);
 }
 
 void openDocument(const QString& path, std::function<void(const QString& reason)> failed)

@@ -3,6 +3,8 @@
 #include "app/Error.h"
 #include "app/Platform.h"
 #include "export/CellText.h"
+#include "export/PackageSplice.h"
+#include "export/RowCompressor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace planivo {
@@ -47,26 +50,29 @@ WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> head
                         .arg(m_headers.size())
                         .arg(LXW_COL_MAX));
 
-    // A hidden name beside the target, so that the final rename stays on one file system.
-    const QFileInfo target(m_targetPath);
-    for (int attempt = 0; m_nativeTemporary.isEmpty(); ++attempt) {
-        const QByteArray candidate = QFile::encodeName(
-            QStringLiteral("%1/.%2.%3")
-                .arg(target.absolutePath(), target.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        QFile file(QFile::decodeName(candidate));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_nativeTemporary = candidate;
-        } else if (!file.exists() || attempt == 99) {
-            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
-        }
-    }
-
+    m_nativeTemporary = createTemporary();
     try {
         openWorkbook();
     } catch (...) {
         abandon();
         throw;
+    }
+}
+
+// A hidden name beside the target, so that the final rename stays on one file system.
+QByteArray WorkbookWriter::createTemporary()
+{
+    const QFileInfo target(m_targetPath);
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray candidate = QFile::encodeName(
+            QStringLiteral("%1/.%2.%3")
+                .arg(target.absolutePath(), target.fileName())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        QFile file(QFile::decodeName(candidate));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate;
+        if (!file.exists() || attempt == 99)
+            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
     }
 }
 
@@ -125,13 +131,31 @@ void WorkbookWriter::close()
     if (!m_workbook)
         throw std::logic_error("WorkbookWriter: closed twice or after abandon");
     finishSheet();
-    checkScratchFiles();
     // workbook_close frees the workbook whatever it returns. A file it cannot create or
     // write leaves the system's reason in errno, which the library's own text lacks.
     errno = 0;
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
         failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
+    assemble();
     makeDurable();
+}
+
+// libxlsxwriter's package has every worksheet without its rows; the final one, in a
+// second temporary file, gets them from their compressors.
+void WorkbookWriter::assemble()
+{
+    m_nativeAssembled = createTemporary();
+    std::vector<RowCompressor*> sheets;
+    for (const auto& rows : m_sheetRows)
+        sheets.push_back(rows.get());
+    try {
+        spliceRows(m_nativeTemporary, m_nativeAssembled, sheets);
+    } catch (const std::system_error& error) {
+        failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(error.code().value()));
+    }
+    m_sheetRows.clear();
+    QFile::remove(QFile::decodeName(m_nativeTemporary));
+    m_nativeTemporary = std::exchange(m_nativeAssembled, {});
 }
 
 WorkbookSummary WorkbookWriter::commit()
@@ -148,8 +172,8 @@ WorkbookSummary WorkbookWriter::commit()
 void WorkbookWriter::abandon() noexcept
 {
     if (m_workbook) {
-        // lxw_workbook_free leaves the row scratch files open; closing them gives their
-        // (already unlinked) disk space back now rather than at exit.
+        // lxw_workbook_free leaves the library's own row scratch files open (empty here:
+        // the rows go to the compressors); closing them leaves no descriptor behind.
         for (lxw_worksheet* sheet : m_sheets) {
             if (sheet->optimize_tmpfile) {
                 std::fclose(sheet->optimize_tmpfile);
@@ -159,9 +183,12 @@ void WorkbookWriter::abandon() noexcept
         lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
     }
-    if (!m_nativeTemporary.isEmpty()) {
-        QFile::remove(QFile::decodeName(m_nativeTemporary));
-        m_nativeTemporary.clear();
+    m_sheetRows.clear();
+    for (QByteArray* name : {&m_nativeTemporary, &m_nativeAssembled}) {
+        if (!name->isEmpty()) {
+            QFile::remove(QFile::decodeName(*name));
+            name->clear();
+        }
     }
 }
 
@@ -172,6 +199,14 @@ void WorkbookWriter::startSheet()
     if (!m_sheet)  // the name is valid, so only memory can fail
         failInLibrary(QStringLiteral("criar a planilha %1").arg(name), LXW_ERROR_MEMORY_MALLOC_FAILED);
     m_sheets.push_back(m_sheet);
+    try {
+        m_sheetRows.push_back(std::make_unique<RowCompressor>(m_nativeDirectory));
+    } catch (const std::system_error& error) {
+        failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
+                       qt_error_string(error.code().value()));
+    }
+    // The rows go to the compressor; the library's own scratch file stays empty.
+    m_sheet->file = m_sheetRows.back()->rows();
     if (const lxw_error code = worksheet_ignore_errors(m_sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, kWholeSheet))
         failInLibrary(QStringLiteral("desligar o aviso de número armazenado como texto da planilha %1").arg(name),
                       code);
@@ -187,6 +222,15 @@ void WorkbookWriter::startSheet()
 // so that what a user types there later stays a text.
 void WorkbookWriter::finishSheet()
 {
+    // The library keeps the last row until it sees the next one or assembles the sheet.
+    lxw_worksheet_write_single_row(m_sheet);
+    m_sheet->file = nullptr;
+    try {
+        m_sheetRows.back()->endRows();
+    } catch (const std::system_error& error) {
+        failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
+                       qt_error_string(error.code().value()));
+    }
     const QString operation = QStringLiteral("ajustar as colunas da planilha %1").arg(sheetName(m_summary.sheets));
     const auto columns = lxw_col_t(m_headers.size());
     for (lxw_col_t column = 0; column < columns; ++column) {
@@ -227,18 +271,6 @@ void WorkbookWriter::failOnCell(int column, int code)
     char cell[LXW_MAX_CELL_NAME_LENGTH];
     lxw_rowcol_to_cell(cell, m_row, lxw_col_t(column));
     failInLibrary(QStringLiteral("gravar a célula %1 da planilha %2").arg(cell, sheetName(m_summary.sheets)), code);
-}
-
-// libxlsxwriter does not check its writes to the row scratch files; a failed one
-// would leave rows out of a workbook that it still reports as written.
-void WorkbookWriter::checkScratchFiles()
-{
-    for (lxw_worksheet* sheet : m_sheets) {
-        FILE* scratch = sheet->optimize_tmpfile;
-        if (scratch && (std::fflush(scratch) != 0 || std::ferror(scratch)))
-            failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
-                           qt_error_string(errno));
-    }
 }
 
 // The target is replaced only by a workbook that is on the disk, not just in the cache.

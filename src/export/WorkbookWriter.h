@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace planivo {
+
+class RowCompressor;
 
 struct WorkbookOptions {
     // Data rows per worksheet below its header row; further rows continue on a new
@@ -52,12 +55,13 @@ public:
     void abandon() noexcept;
 
 private:
+    QByteArray createTemporary();
     void openWorkbook();
+    void assemble();
     void startSheet();
     void finishSheet();
     void beginCell(int column);
     void writeCell(int column, std::string_view utf8);
-    void checkScratchFiles();
     void makeDurable();
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
@@ -68,6 +72,7 @@ private:
     QByteArray m_nativeTarget;
     QByteArray m_nativeDirectory;  // where libxlsxwriter keeps its scratch files
     QByteArray m_nativeTemporary;  // empty once renamed or removed
+    QByteArray m_nativeAssembled;  // the final package while it is assembled
     std::vector<std::string> m_headers;
     WorkbookOptions m_options;
 
@@ -75,6 +80,7 @@ private:
     lxw_format* m_textFormat = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     std::vector<lxw_worksheet*> m_sheets;
+    std::vector<std::unique_ptr<RowCompressor>> m_sheetRows;  // one per worksheet
     quint32 m_row = 0;                 // worksheet row of the current row; 0 is the header
     std::vector<quint32> m_longest;    // per column of the current worksheet, in characters
     std::string m_cellBuffer;

@@ -10,12 +10,19 @@ gives {"error": traceback}.
 comma_numbers lists the XML attributes, in any part of the file, that hold a number written
 with a decimal comma ("13,7109375"): Excel's XML always has a decimal point.
 
+dump_workbook.py <workbook> <output> libreoffice: the first sheet's cell texts as a second
+reader, LibreOffice, sees them: {"rows": [[text, ...], ...]}.
+
 Texts are decoded the way Excel reads them: "_xHHHH_" stands for one character.
 """
+import csv
 import json
 import os
+import pathlib
 import re
+import subprocess
 import sys
+import tempfile
 import traceback
 import xml.etree.ElementTree as ElementTree
 import zipfile
@@ -65,6 +72,17 @@ def main(path):
     return {"sheets": sheets, "comma_numbers": commas}
 
 
+def libreoffice_rows(path):
+    """Converted to CSV (comma, double quote, UTF-8) headless, with a profile of its own so that
+    runs in parallel do not meet."""
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["/usr/bin/soffice", "-env:UserInstallation=" + pathlib.Path(work, "profile").as_uri(),
+                        "--headless", "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                        "--outdir", work, path], check=True, capture_output=True, timeout=300)
+        with open(os.path.join(work, pathlib.Path(path).stem + ".csv"), encoding="utf-8", newline="") as text:
+            return {"rows": list(csv.reader(text))}
+
+
 def unix_path(path):
     """Tests under Wine name files by drive letter: Z: is the Unix root, C: the prefix's drive_c."""
     match = re.match(r"^([A-Za-z]):[\\/](.*)$", path)
@@ -80,7 +98,8 @@ def unix_path(path):
 if __name__ == "__main__":
     output = unix_path(sys.argv[2])
     try:
-        answer = main(unix_path(sys.argv[1]))
+        reader = libreoffice_rows if sys.argv[3:] == ["libreoffice"] else main
+        answer = reader(unix_path(sys.argv[1]))
     except Exception:
         answer = {"error": traceback.format_exc()}
     with open(output + ".part", "w") as part:

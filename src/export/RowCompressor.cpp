@@ -1,0 +1,188 @@
+#include "export/RowCompressor.h"
+
+#include "app/Platform.h"
+
+#include <QRandomGenerator>
+#include <zlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace planivo {
+namespace {
+
+constexpr size_t kChunk = 256 * 1024;
+
+// Level 1 keeps up with the writer on the second core, where the default level takes
+// longer than writing the rows; the file comes out about a fifth larger.
+constexpr int kLevel = 1;
+
+// How long the thread sleeps once it has caught up with the writer.
+constexpr std::chrono::milliseconds kIdle(5);
+
+[[noreturn]] void throwSystem(int errorNumber)
+{
+    throw std::system_error(errorNumber ? errorNumber : EIO, std::generic_category());
+}
+
+// Deflates `size` bytes into `output`; false when the output fails (errno says why).
+bool deflateInto(z_stream& stream, unsigned char* data, size_t size, int flush, FILE* output,
+                 std::vector<unsigned char>& out, quint64& written)
+{
+    stream.next_in = data;
+    stream.avail_in = uInt(size);
+    do {
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);  // cannot fail with a valid stream and room for output
+        const size_t produced = out.size() - stream.avail_out;
+        if (produced && std::fwrite(out.data(), 1, produced, output) != produced)
+            return false;
+        written += produced;
+    } while (stream.avail_out == 0);
+    return true;
+}
+
+} // namespace
+
+RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(directory)
+{
+    try {
+        m_rows = openScratch("wb");
+        m_reader = std::fopen(m_names.back().constData(), "rb");
+        if (!m_reader)
+            throwSystem(errno);
+        m_output = openScratch("w+b");
+        removeNames();
+        // libxlsxwriter writes a row in many small pieces: they reach the file in large
+        // blocks, and the reads go straight to the file.
+        std::setvbuf(m_rows, nullptr, _IOFBF, kChunk);
+        std::setvbuf(m_reader, nullptr, _IONBF, 0);
+        m_thread = std::thread([this] { run(); });
+    } catch (...) {
+        closeFiles();
+        throw;
+    }
+}
+
+RowCompressor::~RowCompressor()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    closeFiles();
+}
+
+// A random name of its own in the directory: 64 random bits, so no other file has it.
+FILE* RowCompressor::openScratch(const char* mode)
+{
+    const QByteArray name = m_directory + "/.planivo-"
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    FILE* file = std::fopen(name.constData(), mode);
+    if (!file)
+        throwSystem(errno);
+    m_names.push_back(name);
+    return file;
+}
+
+// The names go as soon as the files are open, so nothing is left behind whatever happens;
+// a system that keeps open files' names loses them when the files are closed.
+void RowCompressor::removeNames() noexcept
+{
+    std::vector<QByteArray> kept;
+    for (const QByteArray& name : m_names) {
+        if (std::remove(name.constData()) != 0)
+            kept.push_back(name);
+    }
+    m_names = std::move(kept);
+}
+
+void RowCompressor::closeFiles() noexcept
+{
+    for (FILE** file : {&m_rows, &m_reader, &m_output}) {
+        if (*file) {
+            std::fclose(*file);
+            *file = nullptr;
+        }
+    }
+    removeNames();
+}
+
+void RowCompressor::endRows()
+{
+    const bool written = std::fflush(m_rows) == 0 && !std::ferror(m_rows);
+    const int errorNumber = errno;
+    {
+        std::lock_guard lock(m_mutex);
+        m_rowsEnded = true;
+    }
+    m_wake.notify_all();
+    if (!written)
+        throwSystem(errorNumber);
+}
+
+RowCompressor::Deflated RowCompressor::deflated()
+{
+    m_thread.join();
+    if (m_error)
+        throwSystem(m_error);
+    if (std::fflush(m_output) != 0)
+        throwSystem(errno);
+    std::rewind(m_output);
+    return {m_output, m_size, m_rawSize, m_crc};
+}
+
+// Reads behind the writer: whatever the file holds is final, and an end of file only
+// means that the writer has not flushed more yet, until it says that the rows ended.
+void RowCompressor::run() noexcept
+{
+    platform::lowerCurrentThreadPriority();
+    z_stream stream{};
+    deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> in(kChunk);
+    std::vector<unsigned char> out(kChunk);
+    int errorNumber = 0;
+    for (;;) {
+        bool ended;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_stop)
+                break;
+            ended = m_rowsEnded;
+        }
+        std::clearerr(m_reader);
+        const size_t read = std::fread(in.data(), 1, in.size(), m_reader);
+        if (read > 0) {
+            m_crc = quint32(crc32(m_crc, in.data(), uInt(read)));
+            m_rawSize += read;
+            if (!deflateInto(stream, in.data(), read, Z_NO_FLUSH, m_output, out, m_size)) {
+                errorNumber = errno;
+                break;
+            }
+            continue;
+        }
+        if (std::ferror(m_reader)) {
+            errorNumber = errno;
+            break;
+        }
+        if (ended) {
+            // A byte boundary without a final block: more deflate data may follow.
+            if (!deflateInto(stream, nullptr, 0, Z_SYNC_FLUSH, m_output, out, m_size))
+                errorNumber = errno;
+            break;
+        }
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, kIdle, [this] { return m_stop || m_rowsEnded; });
+    }
+    deflateEnd(&stream);
+    std::lock_guard lock(m_mutex);
+    m_error = errorNumber ? errorNumber : (m_stop ? ECANCELED : 0);
+}
+
+} // namespace planivo
