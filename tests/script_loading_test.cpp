@@ -108,8 +108,8 @@ TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndResetsThePeriod)
 TEST_F(ScriptLoadingTest, UnreadableOversizedOrNulFilesStopBeforeTheControlsChange)
 {
     const QString missing = dir.filePath("nao_existe.sql");
-    const QString huge = file("grande.sql", QByteArray(QueryMemo::kCapacity + 1, 'x'));
-    QByteArray utf16(2 * (QueryMemo::kCapacity + 1) + 2, 'x');
+    const QString huge = file("grande.sql", QByteArray(kMemoCapacity + 1, 'x'));
+    QByteArray utf16(2 * (kMemoCapacity + 1) + 2, 'x');
     utf16[0] = '\xFF';
     utf16[1] = '\xFE';
     const QString hugeUtf16 = file("grande16.sql", utf16);

@@ -63,6 +63,13 @@ pg_start() {
     -o "-p $port" start) >/dev/null
 }
 
+# Restarts the server with the options it was started with; every session ends.
+pg_restart() {
+  local dir=$1
+  (pg_as_server_user "$PG_BIN/pg_ctl" -D "$dir/pgdata" -l "$dir/server.log" -m fast -w -t 60 \
+    restart) >/dev/null
+}
+
 pg_is_running() {
   [[ -d $1/pgdata ]] && (pg_as_server_user "$PG_BIN/pg_ctl" -D "$1/pgdata" status) >/dev/null 2>&1
 }

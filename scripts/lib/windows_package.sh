@@ -42,17 +42,16 @@ copy_imported_dlls() {
   while ((changed)); do
     changed=0
     while read -r name; do
-      [[ -e $dir/$name ]] && continue
+      # Windows matches DLL names in any case: LIBPQ.dll is libpq.dll.
+      [[ -n $(find "$dir" -maxdepth 1 -iname "$name") ]] && continue
       is_system_dll "$name" && continue
       found=
       while read -r search; do
-        if [[ -f $search/$name ]]; then
-          found=$search/$name
-          break
-        fi
+        found=$(find "$search" -maxdepth 1 -iname "$name" | head -n 1)
+        [[ -z $found ]] || break
       done < <(windows_dll_dirs)
       [[ -n $found ]] || die "no $name for the package (looked in: $(windows_dll_dirs | tr '\n' ' '))"
-      "$MINGW-strip" --strip-unneeded -o "$dir/$name" "$found"
+      "$MINGW-strip" --strip-unneeded -o "$dir/$(basename "$found")" "$found"
       changed=1
     done < <(find "$dir" -iname '*.exe' -o -iname '*.dll' | while read -r file; do
       "$MINGW-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'

@@ -59,6 +59,10 @@ click_at() {
   xdotool mousemove --sync --window "$1" "$2" "$3" click 1
 }
 
+window_gone() {
+  ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'
+}
+
 window_size() {
   xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }

@@ -19,25 +19,13 @@ namespace {
 constexpr qsizetype kMaxValueLength = 2047;
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The encodings a settings file comes in: told by its byte-order mark, the ANSI
-// code page without one.
-enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
-
-struct Mark {
-    Encoding encoding;
-    QByteArray bytes;
-};
-const Mark kMarks[] = {
-    {Encoding::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
-    {Encoding::Utf16Le, QByteArray("\xFF\xFE", 2)},
-    {Encoding::Utf16Be, QByteArray("\xFE\xFF", 2)},
-};
+using text::FileEncoding;
 
 // The file seen as text, with the byte offset of every character kept, so that the bytes
 // around an edit are copied, never decoded and encoded again.
 struct Content {
     QByteArray bytes;
-    Encoding encoding = Encoding::Ansi;
+    FileEncoding encoding = FileEncoding::Ansi;
     QString text;
     // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
     std::vector<qsizetype> offsets{0};
@@ -47,14 +35,14 @@ struct Content {
     QByteArray encode(const QString& s) const
     {
         switch (encoding) {
-        case Encoding::Ansi:
+        case FileEncoding::Ansi:
             return platform::toAnsiCodePage(s);
-        case Encoding::Utf8:
+        case FileEncoding::Utf8:
             return s.toUtf8();
-        case Encoding::Utf16Le:
-        case Encoding::Utf16Be: {
+        case FileEncoding::Utf16Le:
+        case FileEncoding::Utf16Be: {
             QByteArray out(2 * s.size(), Qt::Uninitialized);
-            if (encoding == Encoding::Utf16Le)
+            if (encoding == FileEncoding::Utf16Le)
                 qToLittleEndian<char16_t>(s.utf16(), s.size(), out.data());
             else
                 qToBigEndian<char16_t>(s.utf16(), s.size(), out.data());
@@ -76,14 +64,9 @@ struct Content {
 Content decode(QByteArray bytes)
 {
     Content c;
-    for (const Mark& mark : kMarks) {
-        if (bytes.startsWith(mark.bytes)) {
-            c.encoding = mark.encoding;
-            c.offsets = {mark.bytes.size()};
-            break;
-        }
-    }
-    if (c.encoding == Encoding::Ansi) {
+    c.encoding = text::fileEncodingOf(bytes);
+    c.offsets = {text::byteOrderMarkSize(c.encoding)};
+    if (c.encoding == FileEncoding::Ansi) {
         // One byte per character.
         c.text = platform::fromAnsiCodePage(bytes);
         c.offsets.resize(size_t(bytes.size()) + 1);
@@ -92,13 +75,13 @@ Content decode(QByteArray bytes)
         return c;
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool utf16 = c.encoding == Encoding::Utf16Le || c.encoding == Encoding::Utf16Be;
+    const bool utf16 = c.encoding == FileEncoding::Utf16Le || c.encoding == FileEncoding::Utf16Be;
     qsizetype pos = c.offsets.back();
     // An odd last byte of a UTF-16 file has no character; it stays in `bytes` past the end.
     const qsizetype end = utf16 ? pos + (bytes.size() - pos) / 2 * 2 : bytes.size();
     while (pos < end) {
         if (utf16) {
-            const char16_t unit = c.encoding == Encoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
+            const char16_t unit = c.encoding == FileEncoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
                                                                    : qFromBigEndian<char16_t>(data + pos);
             pos += 2;
             c.add(QString(QChar(unit)), pos);

@@ -11,8 +11,6 @@ namespace planivo {
 class QueryMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    static constexpr qsizetype kCapacity = kMemoCapacity;
-
     explicit QueryMemo(QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }

@@ -13,41 +13,32 @@ namespace planivo {
 
 namespace {
 
-enum class Form { Ansi, Utf8, Utf16LE, Utf16BE };
-
-Form formOf(const QByteArray& start)
-{
-    if (start.startsWith("\xEF\xBB\xBF"))
-        return Form::Utf8;
-    if (start.startsWith("\xFF\xFE"))
-        return Form::Utf16LE;
-    if (start.startsWith("\xFE\xFF"))
-        return Form::Utf16BE;
-    return Form::Ansi;
-}
+using text::FileEncoding;
 
 // The fewest characters a file of `size` bytes can decode to: a UTF-8 character takes
 // at most 3 bytes per UTF-16 unit, a UTF-16 one 2. Line breaks only add characters.
-qint64 fewestCharacters(Form form, qint64 size)
+qint64 fewestCharacters(FileEncoding encoding, qint64 size)
 {
-    switch (form) {
-    case Form::Utf8: return (size - 3 + 2) / 3;
-    case Form::Utf16LE:
-    case Form::Utf16BE: return (size - 2) / 2;
-    case Form::Ansi: break;
+    const qint64 text = size - text::byteOrderMarkSize(encoding);
+    switch (encoding) {
+    case FileEncoding::Utf8: return (text + 2) / 3;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: return text / 2;
+    case FileEncoding::Ansi: break;
     }
-    return size;
+    return text;
 }
 
-QString decode(Form form, const QByteArray& bytes)
+QString decode(FileEncoding encoding, const QByteArray& bytes)
 {
-    switch (form) {
-    case Form::Utf8: return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    case Form::Utf16LE: return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
-    case Form::Utf16BE: return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
-    case Form::Ansi: break;
+    const QByteArray text = bytes.sliced(text::byteOrderMarkSize(encoding));
+    switch (encoding) {
+    case FileEncoding::Utf8: return QString::fromUtf8(text);
+    case FileEncoding::Utf16Le: return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(text);
+    case FileEncoding::Utf16Be: return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(text);
+    case FileEncoding::Ansi: break;
     }
-    return platform::fromAnsiCodePage(bytes);
+    return platform::fromAnsiCodePage(text);
 }
 
 [[noreturn]] void cannotOpen(const QString& path, const QFile& file)
@@ -65,12 +56,12 @@ QString readScriptFile(const QString& path)
         cannotOpen(fullPath, file);
     // A file too large for the box is refused before it is read: a mistaken choice of a
     // huge file must not fill the memory and freeze the window.
-    const Form form = formOf(file.peek(3));
-    checkMemoCapacity(fewestCharacters(form, file.size()));
+    const FileEncoding encoding = text::fileEncodingOf(file.peek(3));
+    checkMemoCapacity(fewestCharacters(encoding, file.size()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         cannotOpen(fullPath, file);
-    const QString script = decode(form, bytes);
+    const QString script = decode(encoding, bytes);
     // The server never sees what follows a NUL: such a file is no query.
     if (const qsizetype nul = script.indexOf(QChar(0)); nul >= 0)
         throw Error(QStringLiteral("O arquivo \"%1\" tem um caractere nulo (posição %2) e não pode ser uma consulta.")

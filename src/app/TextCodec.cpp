@@ -171,6 +171,28 @@ void appendLatin1AsUtf8(const char* data, size_t size, std::string& out)
     }
 }
 
+FileEncoding fileEncodingOf(const QByteArray& start)
+{
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return FileEncoding::Utf8;
+    if (start.startsWith("\xFF\xFE"))
+        return FileEncoding::Utf16Le;
+    if (start.startsWith("\xFE\xFF"))
+        return FileEncoding::Utf16Be;
+    return FileEncoding::Ansi;
+}
+
+qsizetype byteOrderMarkSize(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8: return 3;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: return 2;
+    case FileEncoding::Ansi: break;
+    }
+    return 0;
+}
+
 const char* encodingName(Encoding encoding)
 {
     return encoding == Encoding::Utf8 ? "UTF8" : "LATIN1";

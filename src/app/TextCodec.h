@@ -36,6 +36,12 @@ void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);
 // Appends the UTF-8 form of Latin-1 bytes (what the server sends with client encoding LATIN1).
 void appendLatin1AsUtf8(const char* data, size_t size, std::string& out);
 
+// How a text file is written: told by its byte-order mark, else in the ANSI code page.
+enum class FileEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+FileEncoding fileEncodingOf(const QByteArray& start);
+// The length of the byte-order mark that tells it; 0 for the ANSI code page.
+qsizetype byteOrderMarkSize(FileEncoding encoding);
+
 // The client character sets of the database connection.
 enum class Encoding { Utf8, Latin1 };
 // The name libpq and the server know it by.

@@ -240,7 +240,7 @@ void ResultSet::describeColumns()
     std::vector<ResultRows::Column>& columns = m_rows->m_columns;
     columns.clear();
     columns.reserve(count);
-    auto taken = [&](const QString& candidate) {
+    const auto taken = [&](const QString& candidate) {
         for (const ResultRows::Column& column : columns)
             if (column.label.compare(candidate, Qt::CaseInsensitive) == 0)
                 return true;
@@ -248,10 +248,11 @@ void ResultSet::describeColumns()
     };
     for (int c = 0; c < count; ++c) {
         QString label = names[c];
-        for (int n = 1; taken(label); ++n) {
-            label = names[c] + u'_' + QString::number(n);
-            if (names.contains(label, Qt::CaseInsensitive))
-                label = names[c]; // still taken: try the next number
+        if (taken(label)) {
+            int n = 0;
+            do
+                label = names[c] + u'_' + QString::number(++n);
+            while (taken(label) || names.contains(label, Qt::CaseInsensitive));
         }
         columns.push_back({label, valueKindOf(PQftype(first, c))});
     }

@@ -38,7 +38,6 @@ double columnWidth(quint32 longest)
 
 WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options)
     : m_targetPath(std::move(targetPath))
-    , m_nativeTarget(QFile::encodeName(m_targetPath))
     , m_nativeDirectory(QFile::encodeName(QFileInfo(m_targetPath).absolutePath()))
     , m_headers(std::move(headers))
     , m_options(options)

@@ -69,7 +69,6 @@ private:
     [[noreturn]] void failWithReason(const QString& messageTemplate, const QString& reason);
 
     QString m_targetPath;
-    QByteArray m_nativeTarget;
     QByteArray m_nativeDirectory;  // where libxlsxwriter keeps its scratch files
     QByteArray m_nativeTemporary;  // empty once renamed or removed
     QByteArray m_nativeAssembled;  // the final package while it is assembled

@@ -2,7 +2,6 @@
 
 #include "app/Caption.h"
 #include "app/DataGrid.h"
-#include "app/DatabaseWaitGuard.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
 #include "app/QueryMemo.h"
@@ -12,10 +11,8 @@
 #include "app/Hints.h"
 
 #include <QGroupBox>
-#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QValidator>
 
 namespace planivo {
@@ -36,7 +33,7 @@ public:
 } // namespace
 
 TFConsultas::TFConsultas(TFPrinc& principal)
-    : QDialog(&principal),
+    : PickerDialog(&principal),
       q_consultas_banco(QStringLiteral("q_consultas_banco"), principal.FDConnection1, ResultSet::FetchMode::Blocks),
       m_principal(principal)
 {
@@ -68,26 +65,6 @@ TFConsultas::TFConsultas(TFPrinc& principal)
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
     connect(DBGrid1, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { DBGrid1KeyPress(key); }); });
-}
-
-// The close box during the list's query cancels it; the picker closes once the show
-// handler has ended.
-void TFConsultas::closeEvent(QCloseEvent* event)
-{
-    if (DatabaseWaitGuard::closeAfterDatabaseCall(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFConsultas::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar is shown again by the window system: that is
-    // not a new showing.
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TFConsultas::FormShow()

@@ -3,7 +3,7 @@
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
 
-#include <QDialog>
+#include "pickers/PickerDialog.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -15,7 +15,7 @@ class TFPrinc;
 
 // The saved-query picker: lists quorvi_consultas_sql, searched by name as the user
 // types; a choice writes the query's name and text into the main window.
-class TFConsultas : public QDialog {
+class TFConsultas : public PickerDialog {
     Q_OBJECT
 public:
     explicit TFConsultas(TFPrinc& principal);
@@ -27,15 +27,11 @@ public:
     ResultSet q_consultas_banco;
     ResultSetModel DsConsultaBanco{q_consultas_banco};
 
-    void FormShow();
+    void FormShow() override;
     void edt_pesquisarChange();
     void edt_pesquisarEnter();
     void DBGrid1DblClick();
     void DBGrid1KeyPress(QChar key);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void openList(const QString& sql);

@@ -1,21 +1,18 @@
 #include "pickers/UEmpresas.h"
 
 #include "app/DataGrid.h"
-#include "app/DatabaseWaitGuard.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
 #include "app/UPrincipal.h"
 #include "app/Hints.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace planivo {
 
 TFEmpresa::TFEmpresa(TFPrinc& principal)
-    : QDialog(&principal),
+    : PickerDialog(&principal),
       q_empresa(QStringLiteral("q_empresa"), principal.FDConnection1, ResultSet::FetchMode::Blocks),
       m_principal(principal)
 {
@@ -39,26 +36,6 @@ TFEmpresa::TFEmpresa(TFPrinc& principal)
     connect(dbGriEmpresa, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFEmpresa::dbGriEmpresaDblClick));
     connect(dbGriEmpresa, &DataGrid::characterKeyPressed, this,
             [this](QChar key) { guarded([&] { dbGriEmpresaKeyPress(key); }); });
-}
-
-// The close box during the list's query cancels it; the picker closes once the show
-// handler has ended.
-void TFEmpresa::closeEvent(QCloseEvent* event)
-{
-    if (DatabaseWaitGuard::closeAfterDatabaseCall(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFEmpresa::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // A window restored from the task bar is shown again by the window system: that is
-    // not a new showing.
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TFEmpresa::FormShow()

@@ -3,7 +3,7 @@
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
 
-#include <QDialog>
+#include "pickers/PickerDialog.h"
 
 namespace planivo {
 
@@ -12,7 +12,7 @@ class TFPrinc;
 
 // The company picker: lists quorvi_empresa; a choice fills the main window's company
 // code and name.
-class TFEmpresa : public QDialog {
+class TFEmpresa : public PickerDialog {
     Q_OBJECT
 public:
     explicit TFEmpresa(TFPrinc& principal);
@@ -22,13 +22,9 @@ public:
     ResultSet q_empresa;
     ResultSetModel DSEmpresa{q_empresa};
 
-    void FormShow();
+    void FormShow() override;
     void dbGriEmpresaDblClick();
     void dbGriEmpresaKeyPress(QChar key);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TFPrinc& m_principal;

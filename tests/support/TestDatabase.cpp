@@ -9,7 +9,6 @@
 #include <QProcess>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <memory>
 
 namespace testdb {
@@ -30,7 +29,9 @@ PGconn* admin()
 {
     static PGconn* conn = [] {
         const QStringList lines = planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port());
-        const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=WEEKMF_FOGIX user=postgres password=%2")
+        // The session's settings are in the connection string, so a reset keeps them.
+        const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=WEEKMF_FOGIX user=postgres password=%2 "
+                                                   "client_encoding=UTF8 options='-c client_min_messages=warning'")
                                         .arg(port())
                                         .arg(lines[3].section(u'=', 1))
                                         .toUtf8();
@@ -39,8 +40,6 @@ PGconn* admin()
             ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(c);
             std::abort();
         }
-        PQsetClientEncoding(c, "UTF8");
-        PQexec(c, "SET client_min_messages TO warning");
         return c;
     }();
     return conn;
@@ -58,24 +57,16 @@ void exec(const QString& sql)
 
 void restartServer()
 {
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(admin(), "show data_directory"), &PQclear);
-    ASSERT_EQ(PQresultStatus(result.get()), PGRES_TUPLES_OK) << PQresultErrorMessage(result.get());
-    const QString dataDir = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
-    // The server runs as the postgres system user when the tests run as root.
-    QStringList command{"/usr/lib/postgresql/15/bin/pg_ctl", "-D", dataDir, "-l", dataDir + "/../server.log",
-                        "-m", "fast", "-w", "-t", "60", "restart"};
-    if (geteuid() == 0)
-        command = QStringList{"runuser", "-u", "postgres", "--"} + command;
-    QProcess pgCtl;
-    pgCtl.setWorkingDirectory("/");
-    pgCtl.setProcessChannelMode(QProcess::MergedChannels);
-    pgCtl.start(command.takeFirst(), command);
-    ASSERT_TRUE(pgCtl.waitForFinished(90000)) << "pg_ctl restart did not end";
-    ASSERT_EQ(pgCtl.exitCode(), 0) << pgCtl.readAll().toStdString();
+    // scripts/test, which started the server, knows how it runs and how it restarts.
+    const QString restart = qEnvironmentVariable("PLANIVO_TEST_RESTART");
+    ASSERT_FALSE(restart.isEmpty()) << "PLANIVO_TEST_RESTART is not set: run the tests through scripts/test";
+    QProcess command;
+    command.setProcessChannelMode(QProcess::MergedChannels);
+    command.start(restart, {});
+    ASSERT_TRUE(command.waitForFinished(90000)) << "the server's restart did not end";
+    ASSERT_EQ(command.exitCode(), 0) << command.readAll().toStdString();
     PQreset(admin());
     ASSERT_EQ(PQstatus(admin()), CONNECTION_OK) << PQerrorMessage(admin());
-    PQsetClientEncoding(admin(), "UTF8");
-    PQclear(PQexec(admin(), "SET client_min_messages TO warning"));
 }
 
 void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection)
