@@ -20,9 +20,7 @@ class TableLock {
 public:
     explicit TableLock(const char* table)
     {
-        const QByteArray conninfo = "host=127.0.0.1 dbname=WEEKMF_FOGIX user=postgres password=kredoN@4Vumtix port="
-            + QByteArray::number(testdb::port());
-        m_conn = PQconnectdb(conninfo.constData());
+        m_conn = testdb::openSession();
         PQclear(PQexec(m_conn, "begin"));
         PGresult* locked = PQexec(m_conn, QByteArray("lock table ") + table + " in access exclusive mode");
         EXPECT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(m_conn);

@@ -4,11 +4,12 @@
 #include "data/Connection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <thread>
 
 namespace planivo {
@@ -39,43 +40,56 @@ QString timeoutText(PGconn* conn)
     return connectionErrorText(conn) + QStringLiteral("timeout expired\n");
 }
 
+enum SocketEvent { SocketReadable = 1, SocketWritable = 2 };
+enum class WaitOutcome { Ready, Cancelled, TimedOut };
+
+// Runs the event loop until one socket has an event asked for, a deadline passes, or the
+// database call has been cancelled more often than the caller has seen. One watch serves a
+// whole call: a large result comes in thousands of waits, and registering the notifiers
+// anew for each would cost more than the wait itself.
+class SocketWatch {
+public:
+    explicit SocketWatch(int socket)
+        : m_readable(qintptr(socket), QSocketNotifier::Read), m_writable(qintptr(socket), QSocketNotifier::Write)
+    {
+        m_writable.setEnabled(false);
+        for (QSocketNotifier* notifier : {&m_readable, &m_writable})
+            QObject::connect(notifier, &QSocketNotifier::activated, [this] { m_ready = true; });
+        // Only wakes the loop when a deadline comes; armed again should it ring early.
+        m_alarm.setSingleShot(true);
+        m_alarm.setTimerType(Qt::PreciseTimer);
+    }
+
+    WaitOutcome wait(int events, QDeadlineTimer deadline, int cancelsSeen = 0)
+    {
+        m_readable.setEnabled(events & SocketReadable);
+        m_writable.setEnabled(events & SocketWritable);
+        m_ready = false;
+        for (;;) {
+            if (databaseCallCancels() > cancelsSeen)
+                return WaitOutcome::Cancelled;
+            if (m_ready)
+                return WaitOutcome::Ready;
+            if (deadline.hasExpired())
+                return WaitOutcome::TimedOut;
+            if (!deadline.isForever() && !m_alarm.isActive())
+                m_alarm.start(int(std::max<qint64>(1, deadline.remainingTime())));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+private:
+    QSocketNotifier m_readable;
+    QSocketNotifier m_writable;
+    QTimer m_alarm;
+    bool m_ready = false;
+};
+
 } // namespace
 
 QString cancelledByUserText()
 {
     return QStringLiteral("Operação cancelada pelo usuário.");
-}
-
-WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int cancelsSeen)
-{
-    bool ready = false;
-    std::optional<QSocketNotifier> readable;
-    std::optional<QSocketNotifier> writable;
-    if (events & SocketReadable)
-        readable.emplace(qintptr(socket), QSocketNotifier::Read);
-    if (events & SocketWritable)
-        writable.emplace(qintptr(socket), QSocketNotifier::Write);
-    for (std::optional<QSocketNotifier>* notifier : {&readable, &writable})
-        if (*notifier)
-            QObject::connect(&**notifier, &QSocketNotifier::activated, [&ready, notifier] {
-                ready = true;
-                (*notifier)->setEnabled(false);
-            });
-    // Only wakes the loop when the deadline comes; armed again should it ring early.
-    QTimer alarm;
-    alarm.setSingleShot(true);
-    alarm.setTimerType(Qt::PreciseTimer);
-    for (;;) {
-        if (databaseCallCancels() > cancelsSeen)
-            return WaitOutcome::Cancelled;
-        if (ready)
-            return WaitOutcome::Ready;
-        if (deadline.hasExpired())
-            return WaitOutcome::TimedOut;
-        if (!deadline.isForever() && !alarm.isActive())
-            alarm.start(int(std::max<qint64>(1, deadline.remainingTime())));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
 }
 
 PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit)
@@ -89,7 +103,8 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
         const int events = polling == PGRES_POLLING_READING ? SocketReadable : SocketWritable;
-        switch (waitForSocket(PQsocket(conn), events, deadline)) {
+        // An attempt at another address has a socket of its own: a watch per wait.
+        switch (SocketWatch(PQsocket(conn)).wait(events, deadline)) {
         case WaitOutcome::Ready:
             polling = PQconnectPoll(conn);
             break;
@@ -116,8 +131,9 @@ PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
         return nullptr;
     int cancelsSeen = 0;
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    SocketWatch watch(PQsocket(conn));
     const auto wait = [&](int events) {
-        switch (waitForSocket(PQsocket(conn), events, deadline, cancelsSeen)) {
+        switch (watch.wait(events, deadline, cancelsSeen)) {
         case WaitOutcome::Ready:
             return;
         case WaitOutcome::Cancelled:

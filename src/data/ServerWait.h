@@ -3,7 +3,6 @@
 #include "app/Error.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -33,13 +32,6 @@ public:
 private:
     bool m_connectionLost;
 };
-
-enum SocketEvent { SocketReadable = 1, SocketWritable = 2 };
-enum class WaitOutcome { Ready, Cancelled, TimedOut };
-
-// Runs the event loop until the socket has one of the events asked for, the deadline
-// passes, or the database call has been cancelled more than `cancelsSeen` times.
-WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int cancelsSeen = 0);
 
 // Connects through libpq's non-blocking calls. An attempt that has not finished after
 // `limit` (none when zero) fails the way libpq words a connect_timeout; a cancel

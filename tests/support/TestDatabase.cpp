@@ -23,25 +23,28 @@ int port()
     return std::atoi(value);
 }
 
+PGconn* openSession()
+{
+    const QStringList lines = planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port());
+    // The session's settings are in the connection string, so a reset keeps them.
+    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=WEEKMF_FOGIX user=postgres password=%2 "
+                                               "client_encoding=UTF8 options='-c client_min_messages=warning'")
+                                    .arg(port())
+                                    .arg(lines[3].section(u'=', 1))
+                                    .toUtf8();
+    PGconn* conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(conn);
+        std::abort();
+    }
+    return conn;
+}
+
 namespace {
 
 PGconn* admin()
 {
-    static PGconn* conn = [] {
-        const QStringList lines = planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port());
-        // The session's settings are in the connection string, so a reset keeps them.
-        const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=WEEKMF_FOGIX user=postgres password=%2 "
-                                                   "client_encoding=UTF8 options='-c client_min_messages=warning'")
-                                        .arg(port())
-                                        .arg(lines[3].section(u'=', 1))
-                                        .toUtf8();
-        PGconn* c = PQconnectdb(conninfo.constData());
-        if (PQstatus(c) != CONNECTION_OK) {
-            ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(c);
-            std::abort();
-        }
-        return c;
-    }();
+    static PGconn* conn = openSession();
     return conn;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
 namespace planivo {
 class Connection;
 class ConnectionDefinitions;
@@ -12,6 +15,8 @@ class ConnectionDefinitions;
 namespace testdb {
 
 int port();
+// A new session of the program's user on the program's database; the caller ends it.
+PGconn* openSession();
 // Runs SQL on a separate administrative connection; fails the test on error.
 void exec(const QString& sql);
 // Restarts the test server (fast: every session ends) and waits until it accepts
