@@ -1,5 +1,6 @@
 #include "app/Error.h"
 #include "app/Platform.h"
+#include "export/BackgroundRowWriter.h"
 #include "export/WorkbookWriter.h"
 #include "support/WorkbookReader.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 using namespace planivo;
 
@@ -173,6 +175,80 @@ TEST(WorkbookWriter, ManyRowsReadTheSameInOpenpyxlAndLibreOffice)
             }
         }
     }
+}
+
+// The export hands its rows to the writer on a thread of its own, in small batches here so
+// that the queue fills and the worksheets change on that thread.
+TEST(BackgroundRowWriter, HandsRowsOverInOrderAndPassesAFailureBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Exporta_Quorvi.xlsx");
+    constexpr int kRows = 2500;
+    const auto text = [](int row, int column) -> std::optional<std::string> {
+        if ((row + column) % 11 == 0)
+            return std::nullopt;
+        return std::to_string(row) + (column == 2 ? " Concei\xC3\xA7\xC3\xA3o & <Cia>" : "");
+    };
+    {
+        WorkbookWriter writer(path, {"a", "b", "c"}, WorkbookOptions{1000});
+        {
+            BackgroundRowWriter background(writer, 3);
+            CellBatch batch;
+            const auto handOver = [&] {
+                while (!background.trySubmit(batch))
+                    background.waitForRoom(std::chrono::milliseconds(1));
+            };
+            for (int row = 0; row < kRows; ++row) {
+                for (int column = 0; column < 3; ++column) {
+                    const std::optional<std::string> cell = text(row, column);
+                    batch.text() += cell.value_or("");
+                    batch.endCell(cell.has_value());
+                }
+                batch.endRow();
+                if (batch.rows() == 7)
+                    handOver();
+            }
+            handOver();
+            background.endRows();
+            while (!background.waitUntilWritten(std::chrono::milliseconds(10))) {
+            }
+            EXPECT_EQ(background.rowsWritten(), kRows);
+        }
+        EXPECT_EQ(writer.finish().sheets, 3);
+    }
+    const QJsonArray sheets = readSheets(path);
+    ASSERT_EQ(sheets.size(), 3);
+    int mismatches = 0;
+    for (int row = 0; row < kRows && mismatches < 5; ++row) {
+        const QJsonValue& sheet = sheets[row / 1000];
+        for (int column = 0; column < 3; ++column) {
+            const QString expected = QString::fromStdString(text(row, column).value_or(""));
+            const QString written = value(sheet, row % 1000 + 1, column).toString();
+            if (written != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "row " << row << " column " << column << ": \"" << written.toStdString() << "\"";
+            }
+        }
+    }
+
+    // A cell the writer refuses (a column without a header) stops the thread; the
+    // caller gets the failure, not a finished export.
+    WorkbookWriter writer(dir.filePath("outro.xlsx"), {"a"});
+    BackgroundRowWriter background(writer, 2);
+    CellBatch batch;
+    batch.text() += "1";
+    batch.endCell(true);
+    batch.endCell(false);
+    batch.endRow();
+    ASSERT_TRUE(background.trySubmit(batch));
+    background.endRows();
+    EXPECT_THROW(
+        {
+            while (!background.waitUntilWritten(std::chrono::milliseconds(10))) {
+            }
+        },
+        std::out_of_range);
+    EXPECT_EQ(background.rowsWritten(), 0);
 }
 
 TEST(WorkbookWriter, RowsBeyondASheetContinueOnTheNextUnderTheHeader)

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "data/ResultSet.h"
+#include "export/BackgroundRowWriter.h"
 #include "export/ExportLock.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 namespace planivo {
 
 namespace {
+
+// Rows go to the writing thread in batches of about this many cells or bytes.
+constexpr size_t kBatchCells = 8192;
+constexpr size_t kBatchBytes = 1 << 20;
 
 // Says when the next pass through the event loop is due. The clock is read only every
 // few cells, and a coarse one at that: a cell takes about a microsecond to write.
@@ -87,23 +92,39 @@ WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportPr
     // user sees it handled after the data.
     WorkbookWriter writer(path, headersOf(rows), options);
     progress.started(rows.rowCount());
-    Pacer pacer(pacing);
-    std::string value;
-    const int total = rows.rowCount();
-    qint32 contador = 0;
-    for (int linha = 0; linha < total; ++linha) {
-        const int columns = rows.columnCount();
-        for (int coluna = 0; coluna < columns; ++coluna) {
-            value.clear();
-            if (rows.appendValueUtf8At(linha, coluna, value))
-                writer.writeText(coluna, value);
-            else
-                writer.writeEmpty(coluna);
-            if (pacer.due())
-                progress.handleEvents();
+    const int columns = rows.columnCount();
+    const std::chrono::milliseconds interval(std::max(pacing.intervalMs, 1));
+    {
+        BackgroundRowWriter background(writer, columns);
+        auto handleEvents = [&] {
+            progress.rowWritten(background.rowsWritten());
+            progress.handleEvents();
+        };
+        Pacer pacer(pacing);
+        CellBatch batch;
+        auto handOver = [&] {
+            while (!background.trySubmit(batch)) {
+                if (!background.waitForRoom(interval))
+                    handleEvents();
+            }
+        };
+        const int total = rows.rowCount();
+        for (int linha = 0; linha < total; ++linha) {
+            for (int coluna = 0; coluna < columns; ++coluna) {
+                batch.endCell(rows.appendValueUtf8At(linha, coluna, batch.text()));
+                if (pacer.due())
+                    handleEvents();
+            }
+            batch.endRow();
+            if (batch.cells() >= kBatchCells || batch.bytes() >= kBatchBytes)
+                handOver();
         }
-        writer.endRow();
-        progress.rowWritten(++contador);
+        if (batch.rows() > 0)
+            handOver();
+        background.endRows();
+        while (!background.waitUntilWritten(interval))
+            handleEvents();
+        progress.rowWritten(background.rowsWritten());
     }
     closeWhileHandlingEvents(writer, progress, pacing);
     return writer.commit();
