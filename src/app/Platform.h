@@ -40,6 +40,10 @@ QString replaceFile(const QString& source, const QString& target);
 // leaves the core to the window when both want it.
 void lowerCurrentThreadPriority();
 
+// Waits at most `timeoutMs` for a socket to become readable or writable, as asked; true
+// when it is, or when the socket failed (the next read or write then says why).
+bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs);
+
 // Asks the desktop to open the file with the program registered for it. When nothing
 // could be opened, `failed` is called later on the calling thread, with the reason.
 void openDocument(const QString& path, std::function<void(const QString& reason)> failed);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,6 +81,13 @@ void lowerCurrentThreadPriority()
     // want; at 19 it would get next to nothing whenever any other program runs, and the
     // workbook's compression would wait for an idle machine.
     ::setpriority(PRIO_PROCESS, ::gettid(), 10);
+}
+
+bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs)
+{
+    pollfd watched{socket, short((readable ? POLLIN : 0) | (writable ? POLLOUT : 0)), 0};
+    const int ready = poll(&watched, 1, timeoutMs);
+    return ready > 0 || (ready < 0 && errno != EINTR);
 }
 
 void openDocument(const QString& path, std::function<void(const QString& reason)> failed)

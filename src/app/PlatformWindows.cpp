@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 
@@ -92,6 +93,14 @@ QString replaceFile(const QString& source, const QString& target)
 void lowerCurrentThreadPriority()
 {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+}
+
+bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs)
+{
+    WSAPOLLFD watched{};
+    watched.fd = SOCKET(socket);
+    watched.events = short((readable ? POLLRDNORM : 0) | (writable ? POLLWRNORM : 0));
+    return WSAPoll(&watched, 1, timeoutMs) != 0;
 }
 
 void openDocument(const QString& path, std::function<void(const QString& reason)> failed)

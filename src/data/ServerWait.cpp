@@ -1,12 +1,11 @@
 #include "data/ServerWait.h"
 
 #include "app/Busy.h"
+#include "app/Platform.h"
 #include "data/Connection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <libpq-fe.h>
 #include <algorithm>
 #include <memory>
@@ -43,47 +42,28 @@ QString timeoutText(PGconn* conn)
 enum SocketEvent { SocketReadable = 1, SocketWritable = 2 };
 enum class WaitOutcome { Ready, Cancelled, TimedOut };
 
-// Runs the event loop until one socket has an event asked for, a deadline passes, or the
-// database call has been cancelled more often than the caller has seen. One watch serves a
-// whole call: a large result comes in thousands of waits, and registering the notifiers
-// anew for each would cost more than the wait itself.
-class SocketWatch {
-public:
-    explicit SocketWatch(int socket)
-        : m_readable(qintptr(socket), QSocketNotifier::Read), m_writable(qintptr(socket), QSocketNotifier::Write)
-    {
-        m_writable.setEnabled(false);
-        for (QSocketNotifier* notifier : {&m_readable, &m_writable})
-            QObject::connect(notifier, &QSocketNotifier::activated, [this] { m_ready = true; });
-        // Only wakes the loop when a deadline comes; armed again should it ring early.
-        m_alarm.setSingleShot(true);
-        m_alarm.setTimerType(Qt::PreciseTimer);
-    }
+// How long the socket is watched between two passes through the event loop: the window
+// repaints and Esc is seen within about this time while the server is silent.
+constexpr int kSliceMs = 10;
 
-    WaitOutcome wait(int events, QDeadlineTimer deadline, int cancelsSeen = 0)
-    {
-        m_readable.setEnabled(events & SocketReadable);
-        m_writable.setEnabled(events & SocketWritable);
-        m_ready = false;
-        for (;;) {
-            if (databaseCallCancels() > cancelsSeen)
-                return WaitOutcome::Cancelled;
-            if (m_ready)
-                return WaitOutcome::Ready;
-            if (deadline.hasExpired())
-                return WaitOutcome::TimedOut;
-            if (!deadline.isForever() && !m_alarm.isActive())
-                m_alarm.start(int(std::max<qint64>(1, deadline.remainingTime())));
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
+// Passes through the event loop and watches the socket in turns, until it has an event
+// asked for, the deadline passes, or the database call has been cancelled more often than
+// the caller has seen. The system's own socket wait, in short slices, behaves the same on
+// every platform, where the event loop's socket notifiers do not.
+WaitOutcome waitForSocket(int socket, int events, QDeadlineTimer deadline, int cancelsSeen = 0)
+{
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (databaseCallCancels() > cancelsSeen)
+            return WaitOutcome::Cancelled;
+        if (deadline.hasExpired())
+            return WaitOutcome::TimedOut;
+        const qint64 remaining = deadline.remainingTime();  // -1: forever
+        const int slice = remaining < 0 ? kSliceMs : int(std::min<qint64>(kSliceMs, remaining));
+        if (platform::waitForSocket(socket, events & SocketReadable, events & SocketWritable, slice))
+            return WaitOutcome::Ready;
     }
-
-private:
-    QSocketNotifier m_readable;
-    QSocketNotifier m_writable;
-    QTimer m_alarm;
-    bool m_ready = false;
-};
+}
 
 } // namespace
 
@@ -103,8 +83,8 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
         const int events = polling == PGRES_POLLING_READING ? SocketReadable : SocketWritable;
-        // An attempt at another address has a socket of its own: a watch per wait.
-        switch (SocketWatch(PQsocket(conn)).wait(events, deadline)) {
+        // An attempt at another address has a socket of its own.
+        switch (waitForSocket(PQsocket(conn), events, deadline)) {
         case WaitOutcome::Ready:
             polling = PQconnectPoll(conn);
             break;
@@ -131,9 +111,9 @@ PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
         return nullptr;
     int cancelsSeen = 0;
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
-    SocketWatch watch(PQsocket(conn));
+    const int socket = PQsocket(conn);
     const auto wait = [&](int events) {
-        switch (watch.wait(events, deadline, cancelsSeen)) {
+        switch (waitForSocket(socket, events, deadline, cancelsSeen)) {
         case WaitOutcome::Ready:
             return;
         case WaitOutcome::Cancelled:
