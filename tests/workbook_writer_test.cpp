@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,9 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
     EXPECT_EQ(value(readSheets(path)[0], 1, 0).toString(), "segundo");
 
     const QByteArray finished = contentOf(path);
+    // Linux drops an open scratch file's name at once; Windows keeps it until the file is
+    // closed, so there the directory at the end shows any file left open.
+    const bool namesGoWhileOpen = QSysInfo::kernelType() == "linux";
     const qsizetype openFiles = entries("/proc/self/fd").size();
     for (const bool explicitly : {true, false}) {
         WorkbookWriter writer(path, {"a"}, {.maxDataRowsPerSheet = 2});
@@ -362,11 +366,13 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
             writer.writeText(0, "abandonado");
             writer.endRow();
         }
-        EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
+        if (namesGoWhileOpen)
+            EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
         if (explicitly)
             writer.abandon();
     }
     EXPECT_EQ(contentOf(path), finished);
     EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});
-    EXPECT_EQ(entries("/proc/self/fd").size(), openFiles) << "scratch files left open";
+    if (namesGoWhileOpen)
+        EXPECT_EQ(entries("/proc/self/fd").size(), openFiles) << "scratch files left open";
 }

@@ -156,7 +156,13 @@ void RowCompressor::run() noexcept
                 break;
             ended = m_rowsEnded;
         }
-        std::clearerr(m_reader);
+        // Going back to where it stands drops the end of file that an earlier read met, in
+        // the library's stream and, on Windows, beneath it; a clearerr() alone misses the latter.
+        std::fpos_t at;
+        if (std::fgetpos(m_reader, &at) != 0 || std::fsetpos(m_reader, &at) != 0) {
+            errorNumber = errno;
+            break;
+        }
         const size_t read = std::fread(in.data(), 1, in.size(), m_reader);
         if (read > 0) {
             m_crc = quint32(crc32(m_crc, in.data(), uInt(read)));
