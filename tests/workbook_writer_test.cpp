@@ -366,13 +366,15 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
             writer.writeText(0, "abandonado");
             writer.endRow();
         }
-        if (namesGoWhileOpen)
+        if (namesGoWhileOpen) {
             EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
+        }
         if (explicitly)
             writer.abandon();
     }
     EXPECT_EQ(contentOf(path), finished);
     EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});
-    if (namesGoWhileOpen)
+    if (namesGoWhileOpen) {
         EXPECT_EQ(entries("/proc/self/fd").size(), openFiles) << "scratch files left open";
+    }
 }

@@ -55,7 +55,7 @@ bool BackgroundRowWriter::trySubmit(CellBatch& batch)
 bool BackgroundRowWriter::waitForRoom(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
-    const bool room = m_taken.wait_for(lock, limit, [this] { return m_queue.size() < kQueuedBatches || m_idle; });
+    const bool room = m_taken.wait_for(lock, limit, [this] { return m_queue.size() < kQueuedBatches || m_threadEnded; });
     rethrowFailure();
     return room;
 }
@@ -72,7 +72,7 @@ void BackgroundRowWriter::endRows()
 bool BackgroundRowWriter::waitUntilWritten(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
-    const bool ended = m_taken.wait_for(lock, limit, [this] { return m_idle; });
+    const bool ended = m_taken.wait_for(lock, limit, [this] { return m_threadEnded; });
     rethrowFailure();
     return ended;
 }
@@ -109,7 +109,7 @@ void BackgroundRowWriter::run() noexcept
             break;
         }
     }
-    m_idle = true;
+    m_threadEnded = true;
     lock.unlock();
     m_taken.notify_all();
 }

@@ -79,7 +79,7 @@ private:
     std::deque<CellBatch> m_queue;
     std::vector<CellBatch> m_spare;    // written batches, kept for their memory
     bool m_rowsEnded = false;
-    bool m_idle = false;               // the thread has ended, whatever the reason
+    bool m_threadEnded = false;         // whatever the reason
     bool m_stop = false;
     std::exception_ptr m_failure;
     std::thread m_thread;

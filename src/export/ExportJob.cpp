@@ -60,13 +60,12 @@ std::vector<std::string> headersOf(const ResultRows& rows)
 // Assembling and compressing a large workbook takes seconds: it runs on a thread of its
 // own while the window goes on repainting and answering. A stop waits for it, and the
 // writer then drops the file.
-void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, EventPacing pacing)
+void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, std::chrono::milliseconds interval)
 {
     std::future<void> closing = std::async(std::launch::async, [&writer] {
         platform::lowerCurrentThreadPriority();
         writer.close();
     });
-    const std::chrono::milliseconds interval(std::max(pacing.intervalMs, 1));
     try {
         while (closing.wait_for(interval) != std::future_status::ready)
             progress.handleEvents();
@@ -93,6 +92,7 @@ WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportPr
     WorkbookWriter writer(path, headersOf(rows), options);
     progress.started(rows.rowCount());
     const int columns = rows.columnCount();
+    // How long a wait for the other threads may last before the next pass through the loop.
     const std::chrono::milliseconds interval(std::max(pacing.intervalMs, 1));
     {
         BackgroundRowWriter background(writer, columns);
@@ -126,7 +126,7 @@ WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportPr
             handleEvents();
         progress.rowWritten(background.rowsWritten());
     }
-    closeWhileHandlingEvents(writer, progress, pacing);
+    closeWhileHandlingEvents(writer, progress, interval);
     return writer.commit();
 }
 
