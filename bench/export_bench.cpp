@@ -13,11 +13,11 @@
 //           widgets set before each pass) against the same routine paced as shipped.
 #include "BenchSupport.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "app/QueryMemo.h"
-#include "app/Settings.h"
-#include "app/Startup.h"
+#include "foundation/Settings.h"
+#include "foundation/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/WindowStyle.h"
 #include "app/Windows.h"

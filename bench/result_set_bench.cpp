@@ -12,8 +12,8 @@
 //   utf8:  the same open, then appendValueUtf8At of every cell: the export's path.
 #include "BenchSupport.h"
 
-#include "app/Error.h"
-#include "app/Startup.h"
+#include "foundation/Error.h"
+#include "foundation/Startup.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"

@@ -1,4 +1,4 @@
-#include "app/Busy.h"
+#include "foundation/Busy.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"

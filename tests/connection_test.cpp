@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ConnectionString.h"

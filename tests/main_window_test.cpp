@@ -1,6 +1,6 @@
 #include "app/DataGrid.h"
 #include "app/DatePicker.h"
-#include "app/ErrorText.h"
+#include "foundation/ErrorText.h"
 #include "app/Guard.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"

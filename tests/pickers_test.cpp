@@ -1,4 +1,4 @@
-#include "app/Busy.h"
+#include "foundation/Busy.h"
 #include "app/DataGrid.h"
 #include "app/DatePicker.h"
 #include "app/QueryMemo.h"

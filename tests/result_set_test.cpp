@@ -1,5 +1,5 @@
-#include "app/Error.h"
-#include "app/Regional.h"
+#include "foundation/Error.h"
+#include "foundation/Regional.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"

@@ -1,6 +1,6 @@
-#include "app/Error.h"
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "foundation/Error.h"
+#include "foundation/IniFile.h"
+#include "foundation/Settings.h"
 #include "support/FileBytes.h"
 
 #include <QCoreApplication>

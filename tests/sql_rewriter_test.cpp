@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "data/SqlRewriter.h"
 
 #include <gtest/gtest.h>

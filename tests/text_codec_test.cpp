@@ -1,5 +1,5 @@
-#include "app/Regional.h"
-#include "app/TextCodec.h"
+#include "foundation/Regional.h"
+#include "foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 #include <string_view>

@@ -1,5 +1,5 @@
-#include "app/Error.h"
-#include "app/Platform.h"
+#include "foundation/Error.h"
+#include "foundation/Platform.h"
 #include "export/BackgroundRowWriter.h"
 #include "export/WorkbookWriter.h"
 #include "support/WorkbookReader.h"

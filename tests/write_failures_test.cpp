@@ -1,7 +1,7 @@
 // Failures of the settings file's write that only this system can make happen on purpose:
 // a directory that takes no new file (for root too) and a write that fails on the way.
-#include "app/Error.h"
-#include "app/IniFile.h"
+#include "foundation/Error.h"
+#include "foundation/IniFile.h"
 #include "app/UPrincipal.h"
 #include "support/FileBytes.h"
 #include "support/NoFileWrites.h"

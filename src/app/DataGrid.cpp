@@ -1,6 +1,6 @@
 #include "app/DataGrid.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"

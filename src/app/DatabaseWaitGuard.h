@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Busy.h"
+#include "foundation/Busy.h"
 #include "app/SqlWaitCursor.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/DatePicker.h"
 
 #include "app/Fonts.h"
-#include "app/Regional.h"
+#include "foundation/Regional.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

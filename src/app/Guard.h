@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "app/Messages.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "app/Messages.h"
 
-#include "app/ErrorText.h"
+#include "foundation/ErrorText.h"
 
 #include <QApplication>
 #include <QFileDialog>

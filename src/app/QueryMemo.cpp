@@ -1,6 +1,6 @@
 #include "app/QueryMemo.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 
 namespace planivo {
 

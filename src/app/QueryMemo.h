@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MemoCapacity.h"
+#include "foundation/MemoCapacity.h"
 
 #include <QPlainTextEdit>
 

@@ -9,13 +9,14 @@
 #include "app/Hints.h"
 #include "app/Messages.h"
 #include "app/Pictures.h"
-#include "app/Platform.h"
+#include "foundation/Platform.h"
 #include "app/QueryMemo.h"
-#include "app/Regional.h"
-#include "app/ScriptFile.h"
-#include "app/Settings.h"
-#include "app/TextCodec.h"
+#include "foundation/Regional.h"
+#include "foundation/ScriptFile.h"
+#include "foundation/Settings.h"
+#include "foundation/TextCodec.h"
 #include "app/Windows.h"
+#include "data/QueryPlaceholders.h"
 #include "export/ExportJob.h"
 #include "export/UThreadFunc.h"
 #include "pickers/UConsultas.h"
@@ -334,48 +335,20 @@ void TFPrinc::mostra_sem_conexao()
 // fills in what the pickers show by then.
 void TFPrinc::bt_consultarClick()
 {
-    const Regional& regional = Regional::current();
-    QString data_valida = QStringLiteral("N");
     if (text::trimControl(memo_consulta->text()).isEmpty()) {
         showMessage(QStringLiteral("A consulta precisa ser informada ou um script precisa ser carregado !"),
                     QStringLiteral("Aviso"), kOkWarning);
         bt_exportar->setEnabled(false);
         return;
     }
-    QString consulta = memo_consulta->text();
-    const QString dataInicial = QStringLiteral(":data_inicial");
-    const QString dataFinal = QStringLiteral(":data_final");
-    const QString empresa = QStringLiteral(":empresa");
-    const auto fillCompany = [&] {
-        if (edt_cod_empresa->text().isEmpty())
-            throw Error(QStringLiteral("A Empresa deve ser informada !"));
-        consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-    };
-
-    // One stage at most fills the text, and the text runs once.
-    if (consulta.contains(dataInicial)) {
-        const QString data_ini = calendar_ini->dateText();
-        const QString data_fim = calendar_fim->dateText();
-        if (regional.readDate(data_ini) && regional.readDate(data_fim)) {
-            data_valida = QStringLiteral("S");
-        } else {
-            data_valida = QStringLiteral("N");
-            bt_exportar->setEnabled(false);
-        }
-        if (data_valida == u"N")
-            throw Error(QStringLiteral("As Datas Inicial e Final devem ser informadas !"));
-        consulta.replace(dataInicial, data_ini, Qt::CaseInsensitive);
-        consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
-        if (consulta.contains(empresa))
-            fillCompany();
-    } else if (consulta.contains(dataFinal) && consulta.contains(empresa)) {
-        const QString data_fim = calendar_fim->dateText();
-        if (!regional.readDate(data_fim))
-            throw Error(QStringLiteral("'%1' is not a valid date").arg(data_fim));
-        consulta.replace(dataFinal, data_fim, Qt::CaseInsensitive);
-        consulta.replace(empresa, edt_cod_empresa->text(), Qt::CaseInsensitive);
-    } else if (consulta.contains(empresa)) {
-        fillCompany();
+    QString consulta;
+    try {
+        consulta = fillPlaceholders(memo_consulta->text(),
+                                    {calendar_ini->dateText(), calendar_fim->dateText(), edt_cod_empresa->text()},
+                                    Regional::current());
+    } catch (const DatesMissing&) {
+        bt_exportar->setEnabled(false);
+        throw;
     }
     runQueryText(consulta);
     calendar_ini->setEnabled(false);

@@ -1,6 +1,6 @@
 #include "app/DatabaseWaitGuard.h"
 #include "app/Messages.h"
-#include "app/Startup.h"
+#include "foundation/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "app/WindowStyle.h"

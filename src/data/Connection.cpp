@@ -1,8 +1,8 @@
 #include "data/Connection.h"
 
-#include "app/Busy.h"
-#include "app/Error.h"
-#include "app/TextCodec.h"
+#include "foundation/Busy.h"
+#include "foundation/Error.h"
+#include "foundation/TextCodec.h"
 #include "data/ConnectionString.h"
 #include "data/ServerWait.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "data/ConnectionDefinitions.h"
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "data/ConnectionDefinitions.h"
 
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 namespace planivo {
 

@@ -1,6 +1,6 @@
 #include "data/ConnectionString.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 
 #include <QStringList>
 

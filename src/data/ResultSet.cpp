@@ -1,9 +1,9 @@
 #include "data/ResultSet.h"
 
-#include "app/Busy.h"
-#include "app/Error.h"
-#include "app/Regional.h"
-#include "app/TextCodec.h"
+#include "foundation/Busy.h"
+#include "foundation/Error.h"
+#include "foundation/Regional.h"
+#include "foundation/TextCodec.h"
 #include "data/Connection.h"
 #include "data/SqlRewriter.h"
 

@@ -1,6 +1,6 @@
 #include "data/ResultSetModel.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "data/ResultSet.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "data/ServerText.h"
 
-#include "app/Platform.h"
+#include "foundation/Platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "data/ServerWait.h"
 
-#include "app/Busy.h"
-#include "app/Platform.h"
+#include "foundation/Busy.h"
+#include "foundation/Platform.h"
 #include "data/Connection.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "data/SqlRewriter.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "data/SqlEscapeForms.h"
 
 #include <QHash>

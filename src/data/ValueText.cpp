@@ -1,6 +1,6 @@
 #include "data/ValueText.h"
 
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "data/ServerText.h"
 
 #include <charconv>

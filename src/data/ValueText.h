@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Regional.h"
-#include "app/TextCodec.h"
+#include "foundation/Regional.h"
+#include "foundation/TextCodec.h"
 #include "data/DateTimePattern.h"
 
 #include <QString>

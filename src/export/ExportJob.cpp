@@ -1,7 +1,7 @@
 #include "export/ExportJob.h"
 
-#include "app/Platform.h"
-#include "app/Settings.h"
+#include "foundation/Platform.h"
+#include "foundation/Settings.h"
 #include "data/ResultSet.h"
 #include "export/BackgroundRowWriter.h"
 #include "export/ExportLock.h"

@@ -1,6 +1,6 @@
 #include "export/RowCompressor.h"
 
-#include "app/Platform.h"
+#include "foundation/Platform.h"
 
 #include <QRandomGenerator>
 #include <zlib.h>

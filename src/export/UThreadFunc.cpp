@@ -1,6 +1,6 @@
 #include "export/UThreadFunc.h"
 
-#include "app/Error.h"
+#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "app/UPrincipal.h"
 #include "export/ExportJob.h"

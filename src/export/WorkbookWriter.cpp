@@ -1,7 +1,7 @@
 #include "export/WorkbookWriter.h"
 
-#include "app/Error.h"
-#include "app/Platform.h"
+#include "foundation/Error.h"
+#include "foundation/Platform.h"
 #include "export/CellText.h"
 #include "export/PackageSplice.h"
 #include "export/RowCompressor.h"

@@ -5,7 +5,7 @@
 #include "app/Fonts.h"
 #include "app/Guard.h"
 #include "app/QueryMemo.h"
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "app/UPrincipal.h"
 #include "app/DatePicker.h"
 #include "app/Hints.h"

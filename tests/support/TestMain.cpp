@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "foundation/Startup.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

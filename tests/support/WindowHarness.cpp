@@ -1,7 +1,7 @@
 #include "support/WindowHarness.h"
 
 #include "app/QueryMemo.h"
-#include "app/Settings.h"
+#include "foundation/Settings.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "support/TestDatabase.h"

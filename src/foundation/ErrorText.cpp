@@ -1,4 +1,4 @@
-#include "app/ErrorText.h"
+#include "foundation/ErrorText.h"
 
 namespace planivo {
 

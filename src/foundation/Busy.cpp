@@ -1,4 +1,4 @@
-#include "app/Busy.h"
+#include "foundation/Busy.h"
 
 namespace planivo {
 

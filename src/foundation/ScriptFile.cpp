@@ -1,9 +1,9 @@
-#include "app/ScriptFile.h"
+#include "foundation/ScriptFile.h"
 
-#include "app/Error.h"
-#include "app/MemoCapacity.h"
-#include "app/Platform.h"
-#include "app/TextCodec.h"
+#include "foundation/Error.h"
+#include "foundation/MemoCapacity.h"
+#include "foundation/Platform.h"
+#include "foundation/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "app/IniFile.h"
+#include "foundation/IniFile.h"
 
-#include "app/Error.h"
-#include "app/Platform.h"
-#include "app/TextCodec.h"
+#include "foundation/Error.h"
+#include "foundation/Platform.h"
+#include "foundation/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "app/Regional.h"
+#include "foundation/Regional.h"
 
 #include <QRegularExpression>
 

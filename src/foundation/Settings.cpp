@@ -1,7 +1,7 @@
-#include "app/Settings.h"
+#include "foundation/Settings.h"
 
-#include "app/IniFile.h"
-#include "app/Platform.h"
+#include "foundation/IniFile.h"
+#include "foundation/Platform.h"
 
 namespace planivo {
 

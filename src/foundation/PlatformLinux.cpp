@@ -1,6 +1,6 @@
-#include "app/Platform.h"
+#include "foundation/Platform.h"
 
-#include "app/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QFile>
