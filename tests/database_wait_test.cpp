@@ -1,5 +1,5 @@
 // Database calls wait for the server with the event loop running: the windows repaint and
-// take no input but Esc, which cancels, and the close box.
+// take no clicks; Esc cancels, and the close box closes once the call is over.
 #include "app/QueryMemo.h"
 #include "pickers/UEmpresas.h"
 #include "support/DatabaseWaitFixture.h"
@@ -91,7 +91,8 @@ TEST_F(DatabaseWaitTest, TimersAndRepaintsGoOnDuringALongQuery)
     EXPECT_TRUE(pointerShown);
 }
 
-TEST_F(DatabaseWaitTest, ClicksAndKeysDuringAWaitReachNothing)
+// Keys typed meanwhile are not lost: far_server_test.
+TEST_F(DatabaseWaitTest, ClicksDuringAWaitReachNothing)
 {
     connectToServer();
     w->show();
@@ -101,8 +102,6 @@ TEST_F(DatabaseWaitTest, ClicksAndKeysDuringAWaitReachNothing)
     QTimer::singleShot(300, [this] {
         QTest::mouseClick(w->bt_consultar, Qt::LeftButton);
         QTest::mouseClick(w->bt_carrega_sql, Qt::LeftButton);
-        QTest::keyClicks(w->memo_consulta, "xyz");
-        QTest::keyClick(w->bt_consultar, Qt::Key_Space);
     });
     preview("select pg_sleep(1), 'feito' as valor");
 

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace planivo;
 
@@ -160,6 +161,56 @@ TEST_F(WindowTest, TabLeavesEveryControlInOnePress)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_EQ(QApplication::focusWidget(), from) << "Shift+Tab from " << to->objectName().toStdString();
     }
+}
+
+// A date typed into a picker is that date, in that picker: with or without separators, from
+// any date the picker held (a month of 30 or 28 days too). The "/" that the date editor takes
+// for a move to the next part never moves the focus out; Tab leaves the picker in one press.
+TEST_F(WindowTest, DatesTypedIntoThePickersAreThoseDates)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // Keys go through the window, to whatever has the focus, as the user's do.
+    const auto type = [this](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(w->windowHandle(), key.toLatin1());
+    };
+    // A click on the day selects it.
+    const auto clickTheDay = [](DatePicker* picker) {
+        QLineEdit* field = picker->findChild<QLineEdit*>();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, field->height() / 2));
+    };
+    struct Case { QString ini; QString fim; };
+    const Case cases[] = {{"05/01/2025", "31/03/2025"}, {"05012025", "31032025"}, {"5/1/2025", "31/3/2025"}};
+    for (const QDate held : {QDate(2026, 12, 13), QDate(2024, 4, 15), QDate(2023, 2, 10)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((held.toString(Qt::ISODate) + " " + c.ini + " " + c.fim).toStdString());
+            w->calendar_ini->setDate(held);
+            w->calendar_fim->setDate(held);
+            clickTheDay(w->calendar_ini);
+            type(c.ini);
+            EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
+            EXPECT_EQ(w->calendar_fim->date(), held) << "typing into the start date changed the end date";
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), w->calendar_fim);
+            type(c.fim);
+            EXPECT_EQ(w->calendar_ini->date(), QDate(2025, 1, 5));
+            EXPECT_EQ(w->calendar_fim->date(), QDate(2025, 3, 31));
+            QTest::keyClick(w->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), w->calendar_fim);
+            EXPECT_EQ(w->calendar_ini->dateText(), "05/01/2025");
+            EXPECT_EQ(w->calendar_fim->dateText(), "31/03/2025");
+        }
+    }
+    // A day alone that the month shown does not have gives the month's last day.
+    w->calendar_ini->setDate(QDate(2024, 4, 15));
+    clickTheDay(w->calendar_ini);
+    type("31");
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(w->calendar_ini->date(), QDate(2024, 4, 30));
 }
 
 TEST_F(WindowTest, ShowingPutsTheFocusOnConectarAndBothDatesOnNow)

@@ -46,25 +46,10 @@ protected:
         )"));
     }
 
-    // Runs `inside` while the modal picker shows, after its show handler. The event loop
-    // runs while the handler waits for the server, so the timer waits for the handler's
-    // database calls to end.
-    void whileShowing(QDialog* picker, QPushButton* opener, const std::function<void()>& inside)
+    // The list follows the search box a moment after its last change.
+    static void waitForTheList()
     {
-        bool ran = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, picker, [&] {
-            if (databaseCallInProgress())
-                return;
-            poll.stop();
-            ran = true;
-            inside();
-            if (picker->isVisible())
-                picker->reject();
-        });
-        poll.start(0);
-        opener->click();
-        EXPECT_TRUE(ran) << "the picker did not open";
+        EXPECT_TRUE(QTest::qWaitFor([] { return FConsultas->listIsCurrent(); })) << "the list did not follow the box";
     }
 
     QStringList listed(const ResultSet& list)
@@ -111,10 +96,12 @@ TEST_F(PickersTest, SearchTextsListTheMatchingQueries)
             FConsultas->edt_pesquisar->clear();
             QTest::keyClicks(FConsultas->edt_pesquisar, c.typed);
             EXPECT_EQ(FConsultas->edt_pesquisar->text(), c.typed.toUpper());
+            waitForTheList();
             EXPECT_EQ(listed(FConsultas->q_consultas_banco), c.names);
         }
         EXPECT_TRUE(FConsultas->q_consultas_banco.sql().endsWith("where upper(nome) like '%ZZZ%' order by nome"));
         FConsultas->edt_pesquisar->setText("D'AG");
+        waitForTheList();
         EXPECT_EQ(FConsultas->q_consultas_banco.sql(),
                   "select nome,consulta from quorvi_consultas_sql where upper(nome) like '%D''AG%' order by nome");
     });
@@ -132,6 +119,7 @@ TEST_F(PickersTest, ABackslashAndQuoteStayInsideTheSearchText)
                        QByteArray("set standard_conforming_strings to ") + setting));
         whileShowing(FConsultas, w->bt_listar_consultas, [&] {
             QTest::keyClicks(FConsultas->edt_pesquisar, "X\\' OR 1=1 --");
+            waitForTheList();
             EXPECT_TRUE(FConsultas->q_consultas_banco.isOpen());
             EXPECT_EQ(listed(FConsultas->q_consultas_banco), QStringList());
         });
@@ -150,6 +138,7 @@ TEST_F(PickersTest, DoubleClickAndEnterMakeTheSameChoice)
         whileShowing(FConsultas, w->bt_listar_consultas, [&] {
             QTest::keyClicks(FConsultas->edt_pesquisar, "ab ");
             if (way == 0) {
+                waitForTheList();
                 doubleClickRow(FConsultas->DBGrid1, 0);
             } else {
                 FConsultas->DBGrid1->setFocus();
@@ -213,6 +202,7 @@ TEST_F(PickersTest, RestoringAMinimisedPickerKeepsItsState)
     testdb::exec("delete from quorvi_empresa where empresa_codigo = -99");
     whileShowing(FConsultas, w->bt_listar_consultas, [&] {
         QTest::keyClicks(FConsultas->edt_pesquisar, "ab");
+        waitForTheList();
         minimiseAndRestore(FConsultas);
         EXPECT_EQ(FConsultas->edt_pesquisar->text(), "AB");
         EXPECT_EQ(listed(FConsultas->q_consultas_banco), (QStringList{"AB CD", "ABC"}));
@@ -226,6 +216,7 @@ TEST_F(PickersTest, ChoiceOnAnEmptyListEmptiesTheQuery)
     setQueryText("select 1");
     whileShowing(FConsultas, w->bt_listar_consultas, [&] {
         QTest::keyClicks(FConsultas->edt_pesquisar, "zzz");
+        waitForTheList();
         FConsultas->DBGrid1DblClick();
         EXPECT_FALSE(FConsultas->isVisible());
     });

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace planivo {
@@ -42,14 +42,31 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+bool isKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride
+        || type == QEvent::InputMethod;
+}
+
+bool isEscape(const QEvent* event)
+{
+    return event->type() != QEvent::InputMethod && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+const char* const kTakesKeys = "planivoTakesKeysDuringWaits";
+
 } // namespace
 
-DatabaseWaitGuard::DatabaseWaitGuard(QObject* parent) : QObject(parent) {}
+DatabaseWaitGuard::DatabaseWaitGuard(QObject* parent) : QObject(parent)
+{
+    m_delivery.setSingleShot(true);
+    m_delivery.setInterval(0);
+    connect(&m_delivery, &QTimer::timeout, this, &DatabaseWaitGuard::deliverHeldKeys);
+}
 
 DatabaseWaitGuard::~DatabaseWaitGuard()
 {
-    if (m_depth > 0)
-        qApp->removeEventFilter(this);
+    qApp->removeEventFilter(this);
 }
 
 void DatabaseWaitGuard::callStarted()
@@ -71,10 +88,20 @@ void DatabaseWaitGuard::callEnded()
     m_pointer.callEnded();
     if (m_depth == 0 || --m_depth > 0)
         return;
-    qApp->removeEventFilter(this);
-    m_blocked.clear();
+    // From the event loop: once the handler that made the call has returned.
+    if (!m_heldKeys.empty())
+        m_delivery.start();
+    stopWatchingWhenDone();
     if (!m_toClose.isEmpty())
         QTimer::singleShot(0, this, &DatabaseWaitGuard::closeWaitingWindows);
+}
+
+void DatabaseWaitGuard::stopWatchingWhenDone()
+{
+    if (m_depth > 0 || !m_heldKeys.empty())
+        return;
+    qApp->removeEventFilter(this);
+    m_blocked.clear();
 }
 
 bool DatabaseWaitGuard::closeAfterDatabaseCall(QWidget* window)
@@ -87,6 +114,11 @@ bool DatabaseWaitGuard::closeAfterDatabaseCall(QWidget* window)
     holdMessages(true);
     cancelDatabaseCall();
     return true;
+}
+
+void DatabaseWaitGuard::keepTakingKeys(QWidget* widget)
+{
+    widget->setProperty(kTakesKeys, true);
 }
 
 // Runs from the event loop once the handler that made the call has returned.
@@ -103,14 +135,79 @@ void DatabaseWaitGuard::closeWaitingWindows()
 
 bool DatabaseWaitGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::WindowUnblocked) {
+        if (!m_heldKeys.empty())
+            m_delivery.start(); // keys held behind a box that has closed
+        return false;
+    }
     if (!isUserInput(event->type()) || !watched->isWidgetType())
         return false;
-    QWidget* window = static_cast<QWidget*>(watched)->window();
-    if (!m_blocked.contains(window))
+    if (std::any_of(m_deliveries.begin(), m_deliveries.end(), [event](const Delivery& d) { return d.event == event; }))
         return false;
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        cancelDatabaseCall();
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (!m_blocked.contains(receiver->window()))
+        return false;
+    if (isKey(event->type()))
+        return filterKey(receiver, event);
+    return m_depth > 0; // clicks during a wait reach nothing
+}
+
+bool DatabaseWaitGuard::filterKey(QWidget* receiver, QEvent* event)
+{
+    const bool waiting = m_depth > 0;
+    if (waiting && isEscape(event)) {
+        if (event->type() == QEvent::KeyPress)
+            cancelDatabaseCall();
+        return true;
+    }
+    QWidget* window = receiver->window();
+    // A key typed after keys that are still held waits its turn behind them.
+    const bool behindHeldKeys = std::any_of(m_heldKeys.begin(), m_heldKeys.end(),
+                                            [window](const HeldKey& key) { return key.window == window; });
+    if (!behindHeldKeys && (!waiting || receiver->property(kTakesKeys).toBool()))
+        return false;
+    // The shortcut check that precedes a key is left out: no shortcut of these windows takes
+    // a plain key, and the key itself comes next.
+    if (event->type() != QEvent::ShortcutOverride)
+        m_heldKeys.push_back({window, std::unique_ptr<QEvent>(event->clone())});
     return true;
+}
+
+// A window takes its next held key once no call runs, no box is in front of it, and its
+// previous key has been handled.
+bool DatabaseWaitGuard::mayDeliverTo(const QWidget* window) const
+{
+    if (!window || !window->isVisible())
+        return true; // the window has gone, and its keys go with it
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window)
+        return false;
+    return std::none_of(m_deliveries.begin(), m_deliveries.end(),
+                        [window](const Delivery& d) { return d.window == window; });
+}
+
+// Each held key goes to whatever has the focus in its window by then, as if typed now; a key
+// that starts another wait (Space on a button) holds the keys behind it again.
+void DatabaseWaitGuard::deliverHeldKeys()
+{
+    for (;;) {
+        if (m_depth > 0)
+            return;
+        const auto next = std::find_if(m_heldKeys.begin(), m_heldKeys.end(),
+                                       [this](const HeldKey& key) { return mayDeliverTo(key.window); });
+        if (next == m_heldKeys.end())
+            break;
+        const QPointer<QWidget> window = next->window;
+        const std::unique_ptr<QEvent> event = std::move(next->event);
+        m_heldKeys.erase(next);
+        if (!window || !window->isVisible())
+            continue;
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window.data();
+        m_deliveries.append({window, event.get()});
+        QCoreApplication::sendEvent(target, event.get());
+        m_deliveries.removeLast();
+    }
+    stopWatchingWhenDone();
 }
 
 } // namespace planivo

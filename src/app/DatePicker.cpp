@@ -4,6 +4,7 @@
 #include "foundation/Regional.h"
 
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace planivo {
 
@@ -129,6 +132,13 @@ void DatePicker::setTextHint(const QString& hint)
 
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
+    const QChar typed = event->text().isEmpty() ? QChar() : event->text().at(0);
+    // A part typed in full moves on to the next part by itself; the separator typed after it
+    // closes the part just finished, and would otherwise skip the next one.
+    if (std::exchange(m_movedOnByItself, false) && isSeparator(typed)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         clear();
         event->accept();
@@ -137,7 +147,6 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     if (!hasDate()) {
         // A digit typed into a cleared picker starts from today's date, over its first
         // section; other typing would only edit the hint.
-        const QChar typed = event->text().isEmpty() ? QChar() : event->text().at(0);
         if (typed.isDigit()) {
             startFromToday();
             setCurrentSectionIndex(0);
@@ -147,14 +156,94 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    const bool digit = typed.isDigit() && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (digit && currentSection() == MonthSection)
+        m_monthBeforeRoom.reset(); // the user's own month
+    if (digit && typeDayWithRoom(typed)) {
+        event->accept();
+        return;
+    }
+    const int section = currentSectionIndex();
     QDateEdit::keyPressEvent(event);
+    m_movedOnByItself = digit && currentSectionIndex() > section;
 }
 
-// Tab leaves the picker, as it leaves every other control; the parts of the date are
-// reached with the arrow keys and by clicking.
+// The date editor checks a day being typed against the month it shows: 31 typed over an April
+// date becomes 30, and a 3 typed over a February date is taken for the 3rd. A day that needs
+// more room than the month shown waits in the next month, which has 31 days, for the month to
+// be typed; leaving the picker without typing one puts the month back. Answers whether the
+// digit was typed here.
+bool DatePicker::typeDayWithRoom(QChar digit)
+{
+    const QString format = displayFormat();
+    if (currentSection() != DaySection || format.indexOf(u'd') > format.indexOf(u'M'))
+        return false; // the month, typed first, is the user's
+    const QString day = (lineEdit()->hasSelectedText() ? QString() : sectionText(DaySection)) + digit;
+    const int days = date().daysInMonth();
+    if (day.size() == 1) {
+        // The editor takes a first digit for the whole day when no day of the month begins with it.
+        if (digit.digitValue() <= 3 && digit.digitValue() * 10 > days)
+            makeRoomFor(date().day());
+        return false;
+    }
+    const int value = day.toInt();
+    if (value <= days || value > 31)
+        return false;
+    makeRoomFor(value);
+    setCurrentSectionIndex(currentSectionIndex() + 1);
+    setSelectedSection(currentSection());
+    m_movedOnByItself = true;
+    return true;
+}
+
+void DatePicker::makeRoomFor(int day)
+{
+    if (!m_monthBeforeRoom)
+        m_monthBeforeRoom = date().month();
+    const QDate first(date().year(), date().month(), 1);
+    setDate(first.addMonths(1).addDays(day - 1));
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* event)
+{
+    QDateEdit::focusOutEvent(event);
+    // The calendar dropping down, or another program coming in front, is no leaving.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (const std::optional<int> month = std::exchange(m_monthBeforeRoom, std::nullopt)) {
+        const QDate first(date().year(), *month, 1);
+        setDate(first.addDays(std::min(date().day(), first.daysInMonth()) - 1));
+    }
+}
+
+bool DatePicker::isSeparator(QChar typed) const
+{
+    return !typed.isNull() && !typed.isLetterOrNumber() && displayFormat().contains(typed);
+}
+
+// Tab and Shift+Tab leave the picker in one press, as they leave every other control; Qt's
+// date editor would step through the parts of the date with them.
+bool DatePicker::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
+// The date editor moves to the next or previous part of the date through here when a
+// separator or Ctrl+Left/Right is typed: such keys stay inside the picker, also at its ends.
 bool DatePicker::focusNextPrevChild(bool next)
 {
-    return QWidget::focusNextPrevChild(next);
+    const int section = currentSectionIndex() + (next ? 1 : -1);
+    if (section < 0 || section >= sectionCount())
+        return true;
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 void DatePicker::stepBy(int steps)
@@ -177,6 +266,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event)
     // A click on a part of the date selects that part, so that typing replaces it: the
     // text field alone would insert the digits beside the old ones and refuse them.
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && hasDate()) {
+        m_movedOnByItself = false;
         const bool handled = QDateEdit::eventFilter(watched, event);
         setSelectedSection(currentSection());
         return handled;

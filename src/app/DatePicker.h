@@ -31,7 +31,9 @@ public:
     void setTextHint(const QString& hint);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
@@ -41,6 +43,14 @@ private:
     QCalendarWidget* createCalendar();
     void addClearButton();
     void startFromToday();
+    bool isSeparator(QChar typed) const;
+    bool typeDayWithRoom(QChar digit);
+    void makeRoomFor(int day);
+
+    // The last digit typed completed its part and the next part was selected.
+    bool m_movedOnByItself = false;
+    // The month shown before a day typed needed the room of a longer one.
+    std::optional<int> m_monthBeforeRoom;
 };
 
 } // namespace planivo

@@ -15,6 +15,7 @@
 #include "foundation/ScriptFile.h"
 #include "foundation/Settings.h"
 #include "foundation/TextCodec.h"
+#include "app/WaitNotice.h"
 #include "app/Windows.h"
 #include "data/QueryPlaceholders.h"
 #include "export/ExportJob.h"
@@ -171,6 +172,12 @@ void TFPrinc::createControls()
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+
+    // A long wait for the server says so at the right of the status line, where the
+    // export's texts do not reach.
+    auto* notice = new WaitNotice(this);
+    notice->setGeometry(592, 588, 400, 24);
+    notice->setFont(tahoma(13, true));
 }
 
 // The order in which Tab visits the controls.

@@ -9,11 +9,16 @@
 #include "app/UPrincipal.h"
 #include "app/DatePicker.h"
 #include "app/Hints.h"
+#include "app/DatabaseWaitGuard.h"
+#include "app/WaitNotice.h"
+#include "foundation/Busy.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QValidator>
+#include <utility>
 
 namespace planivo {
 
@@ -60,6 +65,13 @@ TFConsultas::TFConsultas(TFPrinc& principal)
     DBGrid1->setResultSetModel(&DsConsultaBanco);
     QWidget::setTabOrder(DBGrid1, edt_pesquisar);
 
+    DatabaseWaitGuard::keepTakingKeys(edt_pesquisar);
+    auto* notice = new WaitNotice(GroupBox2);
+    notice->setGeometry(455, 24, 370, 21);
+
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kSearchPauseMs);
+    connect(&m_pause, &QTimer::timeout, this, handler(this, &TFConsultas::searchUntilCurrent));
     connect(edt_pesquisar, &QLineEdit::textChanged, this, handler(this, &TFConsultas::edt_pesquisarChange));
     connect(edt_pesquisar, &QLineEdit::returnPressed, this, handler(this, &TFConsultas::edt_pesquisarEnter));
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this, handler(this, &TFConsultas::DBGrid1DblClick));
@@ -69,40 +81,93 @@ TFConsultas::TFConsultas(TFPrinc& principal)
 
 void TFConsultas::FormShow()
 {
-    // Emptying counts as a change even when the box is empty already: the search runs once.
+    m_pause.stop();
+    m_choice = nullptr;
     {
         const QSignalBlocker quiet(edt_pesquisar);
         edt_pesquisar->clear();
     }
-    bool searched = false;
-    guarded([this, &searched] {
-        edt_pesquisarChange();
-        searched = true;
-    });
+    ++m_changes; // the emptying counts as a change even when the box is empty already
     edt_pesquisar->setFocus();
+    m_searching = true;
+    bool searched = false;
+    guarded([this, &searched] { searched = readList(searchSql(edt_pesquisar->text())); });
     // After a failed search the full list would fail the same way: one error box per showing.
     if (searched)
-        openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome"));
+        guarded([this] { readList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome")); });
+    m_searching = false;
+    searchUntilCurrent(); // for letters typed meanwhile
 }
 
+// Every change of the text (a letter, a paste) is searched for once the letters pause; a
+// search under way for an older text stops at its next step.
 void TFConsultas::edt_pesquisarChange()
 {
-    QString pattern = QStringLiteral("%") + text::trimControl(edt_pesquisar->text()) + QStringLiteral("%");
+    ++m_changes;
+    m_pause.start();
+}
+
+QString TFConsultas::searchSql(const QString& text) const
+{
+    QString pattern = QStringLiteral("%") + text::trimControl(text) + QStringLiteral("%");
     pattern.replace(u'\'', QStringLiteral("''"));
     // On a server that reads backslashes as escapes, a typed \' would end the literal.
     if (m_principal.FDConnection1.backslashEscapesInLiterals())
         pattern.replace(u'\\', QStringLiteral("\\\\"));
     const QString literal = u'\'' + pattern + u'\'';
-    openList(QStringLiteral("select nome,consulta from quorvi_consultas_sql where upper(nome) like ") + literal
-             + QStringLiteral(" order by nome"));
+    return QStringLiteral("select nome,consulta from quorvi_consultas_sql where upper(nome) like ") + literal
+         + QStringLiteral(" order by nome");
 }
 
-void TFConsultas::openList(const QString& sql)
+// Reads the list for the box's text as it stands. When the text changes meanwhile the answer
+// is of no use: the reading stops at its next step, and a failure goes unreported, since the
+// search for the new text follows. Answers whether the list holds the answer for the text.
+bool TFConsultas::readList(const QString& sql)
 {
-    q_consultas_banco.close();
-    q_consultas_banco.clearSql();
-    q_consultas_banco.addSql(sql);
-    q_consultas_banco.open();
+    const int change = m_changes;
+    try {
+        q_consultas_banco.close();
+        q_consultas_banco.clearSql();
+        if (m_changes != change)
+            return false;
+        q_consultas_banco.addSql(sql);
+        q_consultas_banco.open();
+    } catch (const Error&) {
+        if (m_changes != change)
+            return false;
+        m_listedChange = change; // the list stays closed until the next change
+        m_choice = nullptr;
+        throw;
+    }
+    m_listedChange = change;
+    return m_changes == change;
+}
+
+// Searches until the list holds the answer for the box's text, each time for the whole text;
+// while letters keep coming the pause waits for the last. Then makes the choice that Enter
+// asked for meanwhile.
+void TFConsultas::searchUntilCurrent()
+{
+    if (m_searching || !isVisible())
+        return; // the search under way goes on with the newest text when it ends
+    if (databaseCallInProgress()) {
+        m_pause.start(); // the list is reading a block: after that
+        return;
+    }
+    m_searching = true;
+    const auto searched = qScopeGuard([this] { m_searching = false; });
+    while (!m_pause.isActive() && !listIsCurrent())
+        readList(searchSql(edt_pesquisar->text()));
+    if (m_choice && listIsCurrent())
+        std::exchange(m_choice, nullptr)();
+}
+
+// Enter takes a row of the list for everything typed before it, never of an older search.
+void TFConsultas::chooseOnceCurrent(std::function<void()> choice)
+{
+    m_choice = std::move(choice);
+    m_pause.stop(); // no letter is coming after Enter
+    searchUntilCurrent();
 }
 
 void TFConsultas::DBGrid1DblClick()
@@ -121,14 +186,16 @@ void TFConsultas::DBGrid1DblClick()
 // Users type a part of the name and press Enter: the list's current row is the choice.
 void TFConsultas::edt_pesquisarEnter()
 {
-    if (q_consultas_banco.currentRow() >= 0)
-        DBGrid1DblClick();
+    chooseOnceCurrent([this] {
+        if (q_consultas_banco.currentRow() >= 0)
+            DBGrid1DblClick();
+    });
 }
 
 void TFConsultas::DBGrid1KeyPress(QChar key)
 {
     if (key.unicode() == 13)
-        DBGrid1DblClick();
+        chooseOnceCurrent([this] { DBGrid1DblClick(); });
 }
 
 } // namespace planivo

@@ -1,15 +1,18 @@
 #include "support/WindowHarness.h"
 
 #include "app/QueryMemo.h"
+#include "foundation/Busy.h"
 #include "foundation/Settings.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace planivo;
 
@@ -87,4 +90,22 @@ void WindowTest::connectToServer()
 void WindowTest::setQueryText(const QString& text)
 {
     w->memo_consulta->setText(text);
+}
+
+void WindowTest::whileShowing(QDialog* picker, QAbstractButton* opener, const std::function<void()>& inside)
+{
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, picker, [&] {
+        if (databaseCallInProgress())
+            return;
+        poll.stop();
+        ran = true;
+        inside();
+        if (picker->isVisible())
+            picker->reject();
+    });
+    poll.start(0);
+    opener->click();
+    EXPECT_TRUE(ran) << "the picker did not open";
 }

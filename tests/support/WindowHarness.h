@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
+class QDialog;
+
 namespace planivo {
 class TFPrinc;
 }
@@ -53,6 +56,10 @@ protected:
     void connectToServer();
     // Puts a text in the query box as a saved-query choice would.
     void setQueryText(const QString& text);
+    // Runs `inside` while the modal picker shows, after its show handler. The event loop
+    // runs while the handler waits for the server, so the timer waits for the handler's
+    // database calls to end.
+    static void whileShowing(QDialog* picker, QAbstractButton* opener, const std::function<void()>& inside);
 
     static QString executableDir();
 
