@@ -55,6 +55,14 @@ bool isEscape(const QEvent* event)
 
 const char* const kTakesKeys = "planivoTakesKeysDuringWaits";
 
+// The widget with the focus takes its keys during waits, and so do its parents, which get
+// what it leaves (Enter, once a line box has said so).
+bool takesKeys(const QWidget* receiver)
+{
+    const QWidget* focus = receiver->window()->focusWidget();
+    return focus && focus->property(kTakesKeys).toBool() && (receiver == focus || receiver->isAncestorOf(focus));
+}
+
 } // namespace
 
 DatabaseWaitGuard::DatabaseWaitGuard(QObject* parent) : QObject(parent)
@@ -164,7 +172,7 @@ bool DatabaseWaitGuard::filterKey(QWidget* receiver, QEvent* event)
     // A key typed after keys that are still held waits its turn behind them.
     const bool behindHeldKeys = std::any_of(m_heldKeys.begin(), m_heldKeys.end(),
                                             [window](const HeldKey& key) { return key.window == window; });
-    if (!behindHeldKeys && (!waiting || receiver->property(kTakesKeys).toBool()))
+    if (!behindHeldKeys && (!waiting || takesKeys(receiver)))
         return false;
     // The shortcut check that precedes a key is left out: no shortcut of these windows takes
     // a plain key, and the key itself comes next.

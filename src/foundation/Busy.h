@@ -3,7 +3,8 @@
 namespace planivo {
 
 // What the data layer tells the user interface while a database call runs: the
-// window shows its database-wait pointer and takes no input but Esc and the close box.
+// windows show the database-wait pointer and take no clicks; what is typed meanwhile waits
+// for the call to end, but Esc, which cancels it, as the close box does.
 // The data layer knows only this interface.
 class BusyIndicator {
 public:
