@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QWindow>
 #include <libpq-fe.h>
@@ -159,6 +160,25 @@ TEST_F(FarServerTest, KeysTypedDuringAPreviewArriveInOrderAfterIt)
     EXPECT_EQ(w->edt_ip->text(), "127.0.0.1abc");
     EXPECT_EQ(QApplication::focusWidget(), w->bt_carrega_sql) << "Tab went after the letters";
     EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+
+    // A preview that fails shows its error box first: the keys wait behind it, and come once
+    // it is closed.
+    setMessageHandler({}); // the real box
+    w->edt_ip->setFocus();
+    QString behindTheBox;
+    QTimer::singleShot(100, [&] { typeAt(20, "de"); });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            behindTheBox = w->edt_ip->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    preview("select pg_sleep(0.5), 1/0");
+    EXPECT_EQ(behindTheBox, "127.0.0.1abc");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w->edt_ip->text() == "127.0.0.1abcde"; }, 1000))
+        << w->edt_ip->text().toStdString();
 }
 
 // A wait longer than half a second shows its words in the window in front, and they go when
