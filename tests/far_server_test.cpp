@@ -52,29 +52,45 @@ protected:
     }
 
     // Types into the window in front, a key every `intervalMs`, through the window as the
-    // user's keys come ("\r" is Enter, "\t" Tab). The typing goes on during the program's
-    // waits for the server; returns once the last key is typed.
-    static void typeAt(int intervalMs, const QString& keys)
-    {
-        QTimer typist;
-        typist.setTimerType(Qt::PreciseTimer);
-        qsizetype next = 0;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            if (next == keys.size()) {
-                typist.stop();
+    // user's keys come ("\r" is Enter, "\t" Tab), from the event loop: the typing goes on
+    // during the program's waits for the server.
+    class Typist {
+    public:
+        Typist(int intervalMs, QString keys) : m_keys(std::move(keys))
+        {
+            m_timer.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&m_timer, &QTimer::timeout, [this] { typeNext(); });
+            m_timer.start(intervalMs);
+        }
+        bool done() const { return m_next == m_keys.size(); }
+
+    private:
+        void typeNext()
+        {
+            if (done()) {
+                m_timer.stop();
                 return;
             }
             QWindow* window = QApplication::activeWindow()->windowHandle();
-            const QChar key = keys[next++];
+            const QChar key = m_keys[m_next++];
             if (key == u'\r')
                 QTest::keyClick(window, Qt::Key_Return);
             else if (key == u'\t')
                 QTest::keyClick(window, Qt::Key_Tab);
             else
                 QTest::keyClick(window, key.toLatin1());
-        });
-        typist.start(intervalMs);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !typist.isActive(); }, 20000));
+        }
+
+        QString m_keys;
+        qsizetype m_next = 0;
+        QTimer m_timer;
+    };
+
+    // Types and returns once the last key is typed.
+    static void typeAt(int intervalMs, const QString& keys)
+    {
+        const Typist typist(intervalMs, keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typist.done(); }, 20000));
     }
 
     // Runs `inside` while the saved-query picker shows, once it has listed its rows and
@@ -139,6 +155,21 @@ TEST_F(FarServerTest, LettersTypedDuringSearchesAllLandAndEnterTakesTheWholeText
             EXPECT_GT(changesDuringSearches, 5) << "the box took no letter during a search";
         }
     }
+}
+
+// The user clicks "Selecionar Consulta" and types at once, while the picker still reads its
+// list: the letters typed into the main window meanwhile, and the Enter, go to the picker.
+TEST_F(FarServerTest, TypingRightAfterOpeningThePickerLandsInItsSearchBox)
+{
+    setQueryText("select 0");
+    QTimer failsafe;
+    QObject::connect(&failsafe, &QTimer::timeout, [] { FConsultas->reject(); });
+    failsafe.start(10000);
+    const Typist typist(40, "acc empresa\r");
+    w->bt_listar_consultas->click();
+    EXPECT_TRUE(typist.done());
+    EXPECT_EQ(w->memo_consulta->text(), "select 1") << FConsultas->edt_pesquisar->text().toStdString();
+    EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
 }
 
 // Keys typed in the main window while a preview waits for the server arrive once it has

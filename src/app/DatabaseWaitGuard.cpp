@@ -168,48 +168,36 @@ bool DatabaseWaitGuard::filterKey(QWidget* receiver, QEvent* event)
             cancelDatabaseCall();
         return true;
     }
-    QWidget* window = receiver->window();
-    // A key typed after keys that are still held waits its turn behind them.
-    const bool behindHeldKeys = std::any_of(m_heldKeys.begin(), m_heldKeys.end(),
-                                            [window](const HeldKey& key) { return key.window == window; });
-    if (!behindHeldKeys && (!waiting || takesKeys(receiver)))
+    // A key typed while keys are still held waits its turn behind them.
+    if (m_heldKeys.empty() && (!waiting || takesKeys(receiver)))
         return false;
     // The shortcut check that precedes a key is left out: no shortcut of these windows takes
     // a plain key, and the key itself comes next.
     if (event->type() != QEvent::ShortcutOverride)
-        m_heldKeys.push_back({window, std::unique_ptr<QEvent>(event->clone())});
+        m_heldKeys.push_back({receiver->window(), std::unique_ptr<QEvent>(event->clone())});
     return true;
 }
 
-// A window takes its next held key once no call runs, no box is in front of it, and its
-// previous key has been handled.
-bool DatabaseWaitGuard::mayDeliverTo(const QWidget* window) const
-{
-    if (!window || !window->isVisible())
-        return true; // the window has gone, and its keys go with it
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != window)
-        return false;
-    return std::none_of(m_deliveries.begin(), m_deliveries.end(),
-                        [window](const Delivery& d) { return d.window == window; });
-}
-
-// Each held key goes to whatever has the focus in its window by then, as if typed now; a key
-// that starts another wait (Space on a button) holds the keys behind it again.
+// Held keys go, in their order, to whatever has the focus by then, as if typed now: in the
+// window typed into, or in a picker that has opened in front of it meanwhile (the user typed
+// ahead into it). A box in front keeps them until it closes, and a key whose handler has not
+// returned yet keeps the ones behind it; a key that starts another wait (Space on a button)
+// holds them again.
 void DatabaseWaitGuard::deliverHeldKeys()
 {
-    for (;;) {
-        if (m_depth > 0)
+    while (!m_heldKeys.empty() && m_depth == 0) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !m_blocked.contains(modal))
+            return; // a box: the keys come once it has closed (WindowUnblocked)
+        const QPointer<QWidget> window = modal ? modal : m_heldKeys.front().window.data();
+        const bool shown = window && window->isVisible();
+        if (shown && std::any_of(m_deliveries.begin(), m_deliveries.end(),
+                                 [&window](const Delivery& d) { return d.window == window; }))
             return;
-        const auto next = std::find_if(m_heldKeys.begin(), m_heldKeys.end(),
-                                       [this](const HeldKey& key) { return mayDeliverTo(key.window); });
-        if (next == m_heldKeys.end())
-            break;
-        const QPointer<QWidget> window = next->window;
-        const std::unique_ptr<QEvent> event = std::move(next->event);
-        m_heldKeys.erase(next);
-        if (!window || !window->isVisible())
-            continue;
+        const std::unique_ptr<QEvent> event = std::move(m_heldKeys.front().event);
+        m_heldKeys.pop_front();
+        if (!shown)
+            continue; // the window has gone, and the keys typed into it with it
         QWidget* target = window->focusWidget() ? window->focusWidget() : window.data();
         m_deliveries.append({window, event.get()});
         QCoreApplication::sendEvent(target, event.get());

@@ -19,10 +19,10 @@ namespace planivo {
 // shows the database-wait pointer and refuses the clicks of every window that existed when
 // the call started, so no handler runs twice (a box opened during the call, such as the close
 // question, works as usual). Keys typed meanwhile are held and delivered in their order, to
-// whatever has the focus, once the handler that made the call has returned; a widget marked
-// with keepTakingKeys takes them at once. Esc cancels the call; a window whose close is asked
-// for during the call cancels it and closes once the call is over, never under a handler that
-// still runs.
+// whatever has the focus by then, once the handler that made the call has returned; a widget
+// marked with keepTakingKeys takes them at once. Esc cancels the call; a window whose close is
+// asked for during the call cancels it and closes once the call is over, never under a handler
+// that still runs.
 class DatabaseWaitGuard : public QObject, public BusyIndicator {
 public:
     explicit DatabaseWaitGuard(QObject* parent = nullptr);
@@ -53,7 +53,6 @@ private:
     };
 
     bool filterKey(QWidget* receiver, QEvent* event);
-    bool mayDeliverTo(const QWidget* window) const;
     void closeWaitingWindows();
     void deliverHeldKeys();
     void stopWatchingWhenDone();
@@ -63,8 +62,8 @@ private:
     QList<QPointer<QWidget>> m_blocked;
     QList<QPointer<QWidget>> m_toClose;
     std::deque<HeldKey> m_heldKeys;
-    // Held keys on their way, which the filter lets through; one window's key can open a
-    // modal window whose own keys are delivered meanwhile.
+    // Held keys on their way, which the filter lets through; a key's handler can open a
+    // picker, which takes the keys behind it meanwhile.
     QList<Delivery> m_deliveries;
     QTimer m_delivery;
 };

@@ -96,7 +96,9 @@ void TFConsultas::FormShow()
     if (searched)
         guarded([this] { readList(QStringLiteral("select nome,consulta from quorvi_consultas_sql order by nome")); });
     m_searching = false;
-    searchUntilCurrent(); // for letters typed meanwhile
+    // Letters or Enter typed meanwhile are taken up once the picker's own event loop runs: a
+    // choice must not close it while it is still being shown.
+    QMetaObject::invokeMethod(this, handler(this, &TFConsultas::searchUntilCurrent), Qt::QueuedConnection);
 }
 
 // Every change of the text (a letter, a paste) is searched for once the letters pause; a
