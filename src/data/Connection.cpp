@@ -85,7 +85,10 @@ void Connection::open()
     const text::Encoding encoding = clientEncodingFor(conn);
     const QByteArray setEncoding = QByteArray("SET client_encoding TO '") + text::encodingName(encoding) + "'";
     try {
-        PQclear(callWaiting(conn, [&](PGconn* c) { return PQsendQuery(c, setEncoding.constData()); }));
+        const CallOutcome set = callWaiting(conn, [&](PGconn* c) { return PQsendQuery(c, setEncoding.constData()); });
+        PQclear(set.result);
+        if (set.connectionLost)
+            throw CancelledByUser(true);
     } catch (const CancelledByUser&) {
         PQfinish(conn);
         throw;
@@ -108,7 +111,10 @@ PGresult* Connection::call(const std::function<int(PGconn*)>& send)
 {
     BusyScope busy;
     try {
-        return callWaiting(m_conn, send);
+        const CallOutcome outcome = callWaiting(m_conn, send);
+        if (outcome.connectionLost)
+            giveUp();
+        return outcome.result;
     } catch (const CancelledByUser& cancelled) {
         if (cancelled.connectionLost())
             giveUp();

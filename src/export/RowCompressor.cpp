@@ -69,14 +69,19 @@ RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(director
 RowCompressor::~RowCompressor()
 {
     if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        stopThread();
         m_thread.join();
     }
     closeFiles();
+}
+
+void RowCompressor::stopThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
 }
 
 // A random name of its own in the directory: 64 random bits, so no other file has it.
@@ -127,9 +132,12 @@ void RowCompressor::endRows()
         throwSystem(errorNumber);
 }
 
-RowCompressor::Deflated RowCompressor::deflated()
+RowCompressor::Deflated RowCompressor::deflated(std::stop_token stop)
 {
-    m_thread.join();
+    {
+        const std::stop_callback stopping(stop, [this] { stopThread(); });
+        m_thread.join();
+    }
     if (m_error)
         throwSystem(m_error);
     if (std::fflush(m_output) != 0)
