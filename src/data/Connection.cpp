@@ -85,10 +85,7 @@ void Connection::open()
     const text::Encoding encoding = clientEncodingFor(conn);
     const QByteArray setEncoding = QByteArray("SET client_encoding TO '") + text::encodingName(encoding) + "'";
     try {
-        const CallOutcome set = callWaiting(conn, [&](PGconn* c) { return PQsendQuery(c, setEncoding.constData()); });
-        PQclear(set.result);
-        if (set.connectionLost)
-            throw CancelledByUser(true);
+        PQclear(callWaiting(conn, [&](PGconn* c) { return PQsendQuery(c, setEncoding.constData()); }));
     } catch (const CancelledByUser&) {
         PQfinish(conn);
         throw;
@@ -111,10 +108,7 @@ PGresult* Connection::call(const std::function<int(PGconn*)>& send)
 {
     BusyScope busy;
     try {
-        const CallOutcome outcome = callWaiting(m_conn, send);
-        if (outcome.connectionLost)
-            giveUp();
-        return outcome.result;
+        return callWaiting(m_conn, send);
     } catch (const CancelledByUser& cancelled) {
         if (cancelled.connectionLost())
             giveUp();

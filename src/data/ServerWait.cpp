@@ -134,12 +134,12 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
     return conn;
 }
 
-CallOutcome callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
+PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
 {
     if (databaseCallCancels() > 0)
         throw CancelledByUser(false); // a cancelled call sends nothing more
     if (!send(conn))
-        return {};
+        return nullptr;
     std::optional<CancelRequest> cancel;
     int cancelsSeen = 0;
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
@@ -173,10 +173,10 @@ CallOutcome callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
         if (flushed == 0)
             break;
         if (flushed < 0)
-            return {};
+            return nullptr;
         waitForServer(SocketReadable | SocketWritable);
         if (!PQconsumeInput(conn))
-            return {};
+            return nullptr;
     }
     std::unique_ptr<PGresult, decltype(&PQclear)> last(nullptr, &PQclear);
     for (;;) {
@@ -194,15 +194,16 @@ CallOutcome callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
             || PQstatus(conn) == CONNECTION_BAD)
             break;
     }
-    if (!cancel)
-        return {last.release(), false};
-    // Arriving after this call, the cancel request would stop the next command instead.
-    bool taken = true;
-    while (taken && !cancel->takenWithin(0))
-        taken = wait([&](int ms) { return cancel->takenWithin(ms); });
-    if (stoppedByCancel(last.get()))
-        throw CancelledByUser(!taken);
-    return {last.release(), !taken};
+    if (cancel) {
+        // Arriving after this call, the cancel request would stop the next command instead.
+        while (!cancel->takenWithin(0)) {
+            if (!wait([&](int ms) { return cancel->takenWithin(ms); }))
+                throw CancelledByUser(true);
+        }
+        if (stoppedByCancel(last.get()))
+            throw CancelledByUser(false);
+    }
+    return last.release();
 }
 
 } // namespace planivo

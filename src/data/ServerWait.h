@@ -39,22 +39,14 @@ private:
 // caller to judge by PQstatus.
 PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit);
 
-// What a command left: the last result, as PQexec returns it, or null with the reason in
-// the connection's error text.
-struct CallOutcome {
-    PGresult* result = nullptr;
-    // The user cancelled and the server finished all the same, but the cancel request was
-    // still on its way when the call gave up waiting for it: it could stop whatever runs
-    // next, so nothing more may be sent on the connection.
-    bool connectionLost = false;
-};
-
-// Sends one command through `send` (a PQsend... call) and waits for its results. A cancel
-// asks the server to stop (PQcancel) and fails with CancelledByUser only when the server
-// did stop the command; a command that ended anyway stands. Either way the call returns
-// only once the server has taken the cancel request, so that it cannot stop the next
-// command. When the server does not answer within a grace time, or the user cancels
-// again, the call gives up on the connection.
-CallOutcome callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send);
+// Sends one command through `send` (a PQsend... call) and waits for its results. Returns
+// the last result, as PQexec does, or null with the reason in the connection's error
+// text. A cancel asks the server to stop (PQcancel), and fails with CancelledByUser only
+// when the server did stop the command: one that ended all the same stands. Either way
+// the call returns only once the server has taken the cancel request, which would
+// otherwise stop the next command. When the server does not answer, or does not take the
+// request, within a grace time, or the user cancels again, the call gives up on the
+// connection.
+PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send);
 
 } // namespace planivo

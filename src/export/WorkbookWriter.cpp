@@ -136,8 +136,6 @@ void WorkbookWriter::close(std::stop_token stop)
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
         failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
     assemble(stop);
-    if (stop.stop_requested())
-        failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(ECANCELED));
     makeDurable();
 }
 

@@ -48,8 +48,8 @@ public:
     // close() then commit().
     WorkbookSummary finish();
     // Completes the temporary file and makes it durable: the slow part (assembly and
-    // compression), which touches nothing but this writer. A stop, from any thread, drops
-    // the workbook within a moment (an fsync under way excepted) and fails the close.
+    // compression), which touches nothing but this writer. A stop, from any thread, ends
+    // the assembly within a block of the rows and fails the close.
     void close(std::stop_token stop = {});
     // Puts the closed temporary file in the target's place.
     WorkbookSummary commit();
