@@ -107,6 +107,7 @@ TEST_F(ExportTest, OneRowAndThreeColumns)
             EXPECT_EQ(cellOf(sheets[0], 1, c)["type"].toString(), "s");
         }
     }
+    EXPECT_EQ(readSheetsReadOnly(exportPath()).at(0)["dimension"].toString(), "A1:C2");
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -231,6 +232,11 @@ void WorkbookWriter::finishSheet()
                        qt_error_string(error.code().value()));
     }
     const QString operation = QStringLiteral("ajustar as colunas da planilha %1").arg(sheetName(m_summary.sheets));
+    // A formatted column counts for the library as used: the worksheet would declare
+    // itself as wide as Excel allows, and readers that trust the declaration (openpyxl's
+    // read-only mode, pandas) would read 16,384 cells a row. It declares the cells written.
+    const lxw_col_t usedFirst = m_sheet->dim_colmin;
+    const lxw_col_t usedLast = m_sheet->dim_colmax;
     const auto columns = lxw_col_t(m_headers.size());
     for (lxw_col_t column = 0; column < columns; ++column) {
         if (const lxw_error code =
@@ -242,6 +248,8 @@ void WorkbookWriter::finishSheet()
                 worksheet_set_column(m_sheet, columns, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat))
             failInLibrary(operation, code);
     }
+    m_sheet->dim_colmin = usedFirst;
+    m_sheet->dim_colmax = usedLast;
 }
 
 void WorkbookWriter::beginCell(int column)
@@ -261,8 +269,27 @@ void WorkbookWriter::writeCell(int column, std::string_view utf8)
     const CellText text = prepareCellText(utf8, m_cellBuffer);
     m_summary.cellsCut += text.cut;
     m_longest[column] = std::max(m_longest[column], text.length);
-    if (const lxw_error code = worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.data, m_textFormat))
+    const bool libraryTakesIt = text.points <= kMaxCellLength;  // the library counts to the same limit
+    if (const lxw_error code = worksheet_write_string(m_sheet, m_row, lxw_col_t(column),
+                                                      libraryTakesIt ? text.data : "_", m_textFormat))
         failOnCell(column, code);
+    if (!libraryTakesIt)
+        putTextInCell(column, text.data);
+}
+
+// libxlsxwriter refuses a text of more code points than a cell holds, and counts each
+// escaped underscore as seven: a text that fits Excel's count but not the library's
+// replaces the stand-in of the cell just written. In constant-memory mode that cell
+// waits in the row's array until the row is written; the library frees its text with
+// free() and escapes control characters as it does here.
+void WorkbookWriter::putTextInCell(int column, const char* utf8)
+{
+    char* escaped = lxw_escape_control_characters(utf8);
+    if (!escaped)
+        failOnCell(column, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    lxw_cell* cell = m_sheet->array[column];
+    std::free(cell->u.string);
+    cell->u.string = escaped;
 }
 
 void WorkbookWriter::failOnCell(int column, int code)

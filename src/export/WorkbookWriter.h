@@ -62,6 +62,7 @@ private:
     void finishSheet();
     void beginCell(int column);
     void writeCell(int column, std::string_view utf8);
+    void putTextInCell(int column, const char* utf8);
     void makeDurable();
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
