@@ -212,32 +212,28 @@ TEST_F(ExportTest, ValuesReadBackExactlyAsStored)
 }
 
 // Hidden temporary workbooks that a killed export left beside the target go at the next
-// export, unless a running export holds the directory.
+// export, unless a running export holds them.
 TEST_F(ExportTest, DebrisOfAKilledExportIsRemovedByTheNextOne)
 {
-    const QString debris = executableDir() + ".Exporta_Quorvi.xlsx.0badf00d";
-    const QString staleLock = executableDir() + ".Exporta_Quorvi.xlsx.lock";
-    const auto leave = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
+    const auto leave = [](const QString& name, const QByteArray& bytes) {
+        QFile file(executableDir() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    leave(debris, "PK");
-    leave(staleLock, "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00d.1", "PK");
+    leave(".Exporta_Quorvi.xlsx.0badf00d.lock",
+          "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00e.2", "PK");  // its lock went, the file stayed
+    QLockFile running(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.lock");
+    ASSERT_TRUE(running.tryLock(0));
+    leave(".Exporta_Quorvi.xlsx.0badf00f.1", "PK");
     preview("select 1 as n");
     exportAndWait();
     EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
-
-    // Another export of a live process holds the lock: its file is not debris.
-    QLockFile running(staleLock);
-    ASSERT_TRUE(running.tryLock(0));
-    leave(debris, "PK");
-    exportAndWait();
-    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(QFile::exists(debris));
+    EXPECT_EQ(otherFilesBesideTheExport(),
+              (QStringList{".Exporta_Quorvi.xlsx.0badf00f.1", ".Exporta_Quorvi.xlsx.0badf00f.lock"}));
     running.unlock();
-    QFile::remove(debris);
+    QFile::remove(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.1");
 }
 
 // Choosing another query during an export closes the preview: the export goes on with

@@ -407,7 +407,7 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
             writer.endRow();
         }
         if (namesGoWhileOpen) {
-            EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
+            EXPECT_EQ(entries(dir.path()).size(), 3) << "the target, one temporary file and the lock";
         }
         if (explicitly)
             writer.abandon();

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -39,6 +38,7 @@ double columnWidth(quint32 longest)
 
 WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options)
     : m_targetPath(std::move(targetPath))
+    , m_temporaries(m_targetPath)
     , m_nativeDirectory(QFile::encodeName(QFileInfo(m_targetPath).absolutePath()))
     , m_headers(std::move(headers))
     , m_options(options)
@@ -59,20 +59,12 @@ WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> head
     }
 }
 
-// A hidden name beside the target, so that the final rename stays on one file system.
 QByteArray WorkbookWriter::createTemporary()
 {
-    const QFileInfo target(m_targetPath);
-    for (int attempt = 0;; ++attempt) {
-        const QByteArray candidate = QFile::encodeName(
-            QStringLiteral("%1/.%2.%3")
-                .arg(target.absolutePath(), target.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        QFile file(QFile::decodeName(candidate));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        if (!file.exists() || attempt == 99)
-            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
+    try {
+        return m_temporaries.create();
+    } catch (const Error& error) {
+        fail(error.message());
     }
 }
 
@@ -144,18 +136,18 @@ void WorkbookWriter::close()
 // second temporary file, gets them from their compressors.
 void WorkbookWriter::assemble()
 {
-    m_nativeAssembled = createTemporary();
+    const QByteArray assembled = createTemporary();
     std::vector<RowCompressor*> sheets;
     for (const auto& rows : m_sheetRows)
         sheets.push_back(rows.get());
     try {
-        spliceRows(m_nativeTemporary, m_nativeAssembled, sheets);
+        spliceRows(m_nativeTemporary, assembled, sheets);
     } catch (const std::system_error& error) {
         failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(error.code().value()));
     }
     m_sheetRows.clear();
     QFile::remove(QFile::decodeName(m_nativeTemporary));
-    m_nativeTemporary = std::exchange(m_nativeAssembled, {});
+    m_nativeTemporary = assembled;
 }
 
 WorkbookSummary WorkbookWriter::commit()
@@ -184,12 +176,8 @@ void WorkbookWriter::abandon() noexcept
         m_workbook = nullptr;
     }
     m_sheetRows.clear();
-    for (QByteArray* name : {&m_nativeTemporary, &m_nativeAssembled}) {
-        if (!name->isEmpty()) {
-            QFile::remove(QFile::decodeName(*name));
-            name->clear();
-        }
-    }
+    m_temporaries.removeFiles();
+    m_nativeTemporary.clear();
 }
 
 void WorkbookWriter::startSheet()
@@ -200,7 +188,7 @@ void WorkbookWriter::startSheet()
         failInLibrary(QStringLiteral("criar a planilha %1").arg(name), LXW_ERROR_MEMORY_MALLOC_FAILED);
     m_sheets.push_back(m_sheet);
     try {
-        m_sheetRows.push_back(std::make_unique<RowCompressor>(m_nativeDirectory));
+        m_sheetRows.push_back(std::make_unique<RowCompressor>(m_temporaries));
     } catch (const std::system_error& error) {
         failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
                        qt_error_string(error.code().value()));
