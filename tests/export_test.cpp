@@ -372,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
                          ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
                          [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
 
-// The desktop's launcher stands in as a script on PATH: one that opens, one that finds no
-// program for the file, and none at all.
+// The desktop's launcher stands in as a script on PATH: one that opens, ones that fail as
+// xdg-open does, and none at all.
 TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
 {
     preview("select 1 as n");
@@ -382,7 +382,13 @@ TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
     struct Case { const char* launcher; QString message; };
     const Case cases[] = {
         {"printf '%s' \"$1\" > \"${0%/*}/aberto\"", QString()},
-        {"exit 3", failure + "o programa xdg-open terminou com o código 3"},
+        {"exit 3",  // what xdg-open answers when no program opens the file's kind
+         QString::fromUtf8("Nenhum programa para abrir planilhas está instalado neste computador. Instale um programa "
+                           "de planilhas que abra arquivos .xlsx e clique em \"Abrir Arquivo\" de novo; a planilha "
+                           "exportada está em \"%1\".")
+             .arg(exportPath())},
+        {"exit 4", failure + QString::fromUtf8("o programa associado a ele não conseguiu abri-lo")},
+        {"exit 9", failure + QString::fromUtf8("o programa xdg-open terminou com o código 9")},
         {nullptr, failure + QString::fromUtf8("não foi possível executar o xdg-open: ")},
     };
     const QByteArray path = qgetenv("PATH");
