@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -57,7 +56,7 @@ RowCompressor::RowCompressor(ExportTemporaries& temporaries) : m_temporaries(tem
     case Z_OK:
         break;
     case Z_MEM_ERROR:
-        throw std::bad_alloc();
+        throwSystem(ENOMEM);
     default:  // the parameters or the library's version
         throw std::logic_error("RowCompressor: zlib refuses the stream");
     }
