@@ -146,21 +146,14 @@ PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send)
     // Waits until `readyWithin` says so; false once the call has to give up the connection.
     // The user's first cancel sends the cancel request and gives the server a grace time.
     const auto wait = [&](const std::function<bool(int ms)>& readyWithin) {
-        switch (waitInSlices(readyWithin, deadline, cancelsSeen)) {
-        case WaitOutcome::Ready:
+        const WaitOutcome outcome = waitInSlices(readyWithin, deadline, cancelsSeen);
+        if (outcome == WaitOutcome::Cancelled && !cancel) {
+            cancel.emplace(conn);
+            cancelsSeen = databaseCallCancels();
+            deadline = QDeadlineTimer(kCancelGrace);
             return true;
-        case WaitOutcome::Cancelled:
-            if (!cancel) {
-                cancel.emplace(conn);
-                cancelsSeen = databaseCallCancels();
-                deadline = QDeadlineTimer(kCancelGrace);
-                return true;
-            }
-            return false;
-        case WaitOutcome::TimedOut:
-            return false;
         }
-        return false;
+        return outcome == WaitOutcome::Ready;
     };
     const int socket = PQsocket(conn);
     const auto waitForServer = [&](int events) {
