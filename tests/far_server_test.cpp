@@ -25,13 +25,15 @@ class FarServerTest : public DatabaseWaitTest {
 protected:
     static void SetUpTestSuite()
     {
-        // Names that share their beginnings: a letter lost or a search left behind chooses
-        // another query.
+        // Names that share their beginnings: a letter lost, or an Enter that takes the first
+        // row of a list for fewer letters, chooses another query.
         testdb::exec(R"(
             drop table if exists quorvi_consultas_sql;
             create table quorvi_consultas_sql (nome varchar(100), consulta text);
             insert into quorvi_consultas_sql values
+              ('ACC EMPRES ANTIGA', 'select 6'),
               ('ACC EMPRESA', 'select 1'),
+              ('ACC PERIOD ANTIGO', 'select 7'),
               ('ACC PERIODO', 'select 2'),
               ('ACC PERIODO EMPRESA', 'select 3'),
               ('ACCEMPRESA ANTIGA', 'select 4'),
@@ -253,7 +255,7 @@ TEST_F(FarServerTest, ALongWaitSaysSoInTheWindowInFront)
         EXPECT_TRUE(QTest::qWaitFor([] { return FConsultas->listIsCurrent(); }));
         EXPECT_TRUE(pickerSaysSo);
         EXPECT_FALSE(mainSaysSo);
-        EXPECT_EQ(listed().size(), 5);
+        EXPECT_EQ(listed().size(), 7);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !inPicker->isVisible(); }, 200));
     });
     EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
