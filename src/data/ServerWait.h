@@ -34,7 +34,8 @@ private:
 };
 
 // Connects through libpq's non-blocking calls. An attempt that has not finished after
-// `limit` (none when zero) fails the way libpq words a connect_timeout; a cancel
+// `limit` (none when zero) fails with libpq's text of the address being tried and our
+// words on what to check; a cancel
 // abandons it (CancelledByUser). Otherwise returns the handle, connected or not, for the
 // caller to judge by PQstatus.
 PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit);

@@ -24,7 +24,6 @@ using text::FileEncoding;
 // The file seen as text, with the byte offset of every character kept, so that the bytes
 // around an edit are copied, never decoded and encoded again.
 struct Content {
-    QByteArray bytes;
     FileEncoding encoding = FileEncoding::Ansi;
     QString text;
     // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
@@ -52,7 +51,7 @@ struct Content {
         return {};
     }
 
-    void add(const QString& characters, qsizetype nextOffset)
+    void add(QStringView characters, qsizetype nextOffset)
     {
         text += characters;
         // A character beyond the BMP takes two units; an edit never falls between them.
@@ -61,7 +60,7 @@ struct Content {
     }
 };
 
-Content decode(QByteArray bytes)
+Content decode(const QByteArray& bytes)
 {
     Content c;
     c.encoding = text::fileEncodingOf(bytes);
@@ -71,20 +70,19 @@ Content decode(QByteArray bytes)
         c.text = platform::fromAnsiCodePage(bytes);
         c.offsets.resize(size_t(bytes.size()) + 1);
         std::iota(c.offsets.begin(), c.offsets.end(), qsizetype(0));
-        c.bytes = std::move(bytes);
         return c;
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const bool utf16 = c.encoding == FileEncoding::Utf16Le || c.encoding == FileEncoding::Utf16Be;
     qsizetype pos = c.offsets.back();
-    // An odd last byte of a UTF-16 file has no character; it stays in `bytes` past the end.
+    // An odd last byte of a UTF-16 file has no character; it stays past the text's end.
     const qsizetype end = utf16 ? pos + (bytes.size() - pos) / 2 * 2 : bytes.size();
     while (pos < end) {
         if (utf16) {
             const char16_t unit = c.encoding == FileEncoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
                                                                    : qFromBigEndian<char16_t>(data + pos);
             pos += 2;
-            c.add(QString(QChar(unit)), pos);
+            c.add(QStringView(&unit, 1), pos);
             continue;
         }
         // A byte that is not part of UTF-8 is read as Windows-1252, and kept as it was.
@@ -95,15 +93,17 @@ Content decode(QByteArray bytes)
             length = 1;
         }
         pos += length;
-        c.add(QString::fromUcs4(&codePoint, 1), pos);
+        // QString::fromUcs4 would drop a U+FEFF here, taking it for a byte-order mark.
+        c.add(QChar::fromUcs4(codePoint), pos);
     }
-    c.bytes = std::move(bytes);
     return c;
 }
 
+// U+FEFF counts as a blank: tools that add a second byte-order mark leave one before the
+// first section.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFEFF';
 }
 
 struct Span {
@@ -215,30 +215,18 @@ void writeInPlace(const QString& path, const QByteArray& old, const QByteArray& 
 
 } // namespace
 
-QString readValue(const QString& path, const QString& section, const QString& key,
-                  const QString& defaultValue)
+QString valueIn(const QByteArray& file, const QString& section, const QString& key, const QString& defaultValue)
 {
-    QString value = defaultValue;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const Content content = decode(file.readAll());
-        const Found found = locate(content.text, section, key);
-        if (found.key)
-            value = unquoted(content.text.sliced(found.value.begin, found.value.end - found.value.begin));
-    }
-    return value.left(kMaxValueLength);
+    const Content content = decode(file);
+    const Found found = locate(content.text, section, key);
+    if (!found.key)
+        return defaultValue.left(kMaxValueLength);
+    return unquoted(content.text.sliced(found.value.begin, found.value.end - found.value.begin)).left(kMaxValueLength);
 }
 
-void writeValue(const QString& path, const QString& section, const QString& key,
-                const QString& value)
+QByteArray withValue(const QByteArray& file, const QString& section, const QString& key, const QString& value)
 {
-    Content content;
-    if (QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            failWrite(path);
-        content = decode(file.readAll());
-    }
+    const Content content = decode(file);
 
     // The edit: the characters [from, to) of the text become `insert`.
     const QString& text = content.text;
@@ -257,10 +245,27 @@ void writeValue(const QString& path, const QString& section, const QString& key,
         const bool unterminated = !text.isEmpty() && !text.endsWith(u'\n');
         insert = (unterminated ? kLineBreak : QString()) + u'[' + section + u']' + kLineBreak + entry;
     }
+    return file.first(content.byteOffset(from)) + content.encode(insert) + file.sliced(content.byteOffset(to));
+}
 
-    const QByteArray& bytes = content.bytes;
-    const QByteArray out = bytes.first(content.byteOffset(from)) + content.encode(insert)
-        + bytes.sliced(content.byteOffset(to));
+QString readValue(const QString& path, const QString& section, const QString& key,
+                  const QString& defaultValue)
+{
+    QFile file(path);
+    return valueIn(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), section, key, defaultValue);
+}
+
+void writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value)
+{
+    QByteArray bytes;
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            failWrite(path);
+        bytes = file.readAll();
+    }
+    const QByteArray out = withValue(bytes, section, key, value);
 
     // Written beside the file and renamed over it: a crash or a full disk leaves the old
     // file. The flush is checked on its own: commit() does not report a failed last write.
