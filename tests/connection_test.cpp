@@ -178,14 +178,23 @@ TEST(Connection, AnSqlAsciiServerSpeaksTheAnsiCodePage)
     EXPECT_EQ(QString::fromStdString(utf8), stored);
     EXPECT_EQ(rs.valueText(1), "True");
 
-    rs.close();
-    rs.clearSql();
-    rs.addSql(QString::fromUtf8("select 'Ārvore'"));
-    try {
-        rs.open();
-        ADD_FAILURE() << "opened";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QString::fromUtf8("O caractere \"Ā\" (U+0100) não pode ser enviado ao servidor: a "
-                                                     "codificação Windows-1252 da conexão não o tem."));
+    // What the server quotes of the text in its messages reads back too.
+    struct Failing { QString sql; QString message; };
+    const Failing failing[] = {
+        {QString::fromUtf8("select 'Ārvore'"),
+         QString::fromUtf8("O caractere \"Ā\" (U+0100) não pode ser enviado ao servidor: a codificação Windows-1252 da "
+                           "conexão não o tem.")},
+        {QString::fromUtf8("select * from \"relação_ausente\""), QString::fromUtf8("relação_ausente")},
+    };
+    for (const Failing& f : failing) {
+        rs.close();
+        rs.clearSql();
+        rs.addSql(f.sql);
+        try {
+            rs.open();
+            ADD_FAILURE() << "opened " << f.sql.toStdString();
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(f.message)) << error.message().toStdString();
+        }
     }
 }
