@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <numeric>
 #include <vector>
 
 namespace planivo::ini {
@@ -21,15 +20,25 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 using text::FileEncoding;
 
-// The file seen as text, with the byte offset of every character kept, so that the bytes
+// The file seen as text, with where the bytes of each character start, so that the bytes
 // around an edit are copied, never decoded and encoded again.
 struct Content {
     FileEncoding encoding = FileEncoding::Ansi;
     QString text;
-    // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
-    std::vector<qsizetype> offsets{0};
+    // UTF-8 only: utf8Offsets[i] is where the bytes of text[i] start, utf8Offsets[text.size()]
+    // the end of the last. The other encodings take a fixed number of bytes per unit.
+    std::vector<qsizetype> utf8Offsets;
 
-    qsizetype byteOffset(qsizetype pos) const { return offsets[size_t(pos)]; }
+    qsizetype byteOffset(qsizetype pos) const
+    {
+        switch (encoding) {
+        case FileEncoding::Ansi: return pos;
+        case FileEncoding::Utf8: return utf8Offsets[size_t(pos)];
+        case FileEncoding::Utf16Le:
+        case FileEncoding::Utf16Be: break;
+        }
+        return text::byteOrderMarkSize(encoding) + 2 * pos;
+    }
 
     QByteArray encode(const QString& s) const
     {
@@ -50,57 +59,55 @@ struct Content {
         }
         return {};
     }
-
-    void add(QStringView characters, qsizetype nextOffset)
-    {
-        text += characters;
-        // A character beyond the BMP takes two units; an edit never falls between them.
-        offsets.insert(offsets.end(), size_t(characters.size() - 1), offsets.back());
-        offsets.push_back(nextOffset);
-    }
 };
 
 Content decode(const QByteArray& bytes)
 {
     Content c;
     c.encoding = text::fileEncodingOf(bytes);
-    c.offsets = {text::byteOrderMarkSize(c.encoding)};
-    if (c.encoding == FileEncoding::Ansi) {
+    const qsizetype start = text::byteOrderMarkSize(c.encoding);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    switch (c.encoding) {
+    case FileEncoding::Ansi:
         // One byte per character.
         c.text = platform::fromAnsiCodePage(bytes);
-        c.offsets.resize(size_t(bytes.size()) + 1);
-        std::iota(c.offsets.begin(), c.offsets.end(), qsizetype(0));
+        return c;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: {
+        // Every unit as it is, half a surrogate pair too. An odd last byte has no character;
+        // it stays past the text's end.
+        const qsizetype units = (bytes.size() - start) / 2;
+        c.text.resize(units);
+        if (c.encoding == FileEncoding::Utf16Le)
+            qFromLittleEndian<char16_t>(data + start, units, c.text.data());
+        else
+            qFromBigEndian<char16_t>(data + start, units, c.text.data());
         return c;
     }
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool utf16 = c.encoding == FileEncoding::Utf16Le || c.encoding == FileEncoding::Utf16Be;
-    qsizetype pos = c.offsets.back();
-    // An odd last byte of a UTF-16 file has no character; it stays past the text's end.
-    const qsizetype end = utf16 ? pos + (bytes.size() - pos) / 2 * 2 : bytes.size();
-    while (pos < end) {
-        if (utf16) {
-            const char16_t unit = c.encoding == FileEncoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
-                                                                   : qFromBigEndian<char16_t>(data + pos);
-            pos += 2;
-            c.add(QStringView(&unit, 1), pos);
-            continue;
-        }
+    case FileEncoding::Utf8:
+        break;
+    }
+    c.utf8Offsets.push_back(start);
+    for (qsizetype pos = start; pos < bytes.size();) {
         // A byte that is not part of UTF-8 is read as Windows-1252, and kept as it was.
         char32_t codePoint = 0;
-        int length = text::utf8Sequence(data + pos, end - pos, codePoint);
+        int length = text::utf8Sequence(data + pos, bytes.size() - pos, codePoint);
         if (length == 0) {
             codePoint = text::cp1252Char(data[pos]);
             length = 1;
         }
         pos += length;
         // QString::fromUcs4 would drop a U+FEFF here, taking it for a byte-order mark.
-        c.add(QChar::fromUcs4(codePoint), pos);
+        const auto character = QChar::fromUcs4(codePoint);
+        c.text += QStringView(character);
+        // A character beyond the BMP takes two units; an edit never falls between them.
+        if (character.size() == 2)
+            c.utf8Offsets.push_back(c.utf8Offsets.back());
+        c.utf8Offsets.push_back(pos);
     }
     return c;
 }
 
-// U+FEFF counts as a blank: tools that add a second byte-order mark leave one before the
-// first section.
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFEFF';
