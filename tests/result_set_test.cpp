@@ -4,12 +4,10 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
-#include "data/ServerDefinition.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 using namespace planivo;
 
