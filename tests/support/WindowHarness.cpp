@@ -109,3 +109,10 @@ void WindowTest::whileShowing(QDialog* picker, QAbstractButton* opener, const st
     opener->click();
     EXPECT_TRUE(ran) << "the picker did not open";
 }
+
+void WindowTest::useServerPort(int port)
+{
+    destroyWindows();
+    createWindows(port);
+    w = FPrinc;
+}

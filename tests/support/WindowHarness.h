@@ -60,6 +60,8 @@ protected:
     // runs while the handler waits for the server, so the timer waits for the handler's
     // database calls to end.
     static void whileShowing(QDialog* picker, QAbstractButton* opener, const std::function<void()>& inside);
+    // Points the windows at another port (a fresh set, as at program start).
+    void useServerPort(int port);
 
     static QString executableDir();
 
