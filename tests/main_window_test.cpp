@@ -205,12 +205,23 @@ TEST_F(WindowTest, DatesTypedIntoThePickersAreThoseDates)
             EXPECT_EQ(w->calendar_fim->dateText(), "31/03/2025");
         }
     }
-    // A day alone that the month shown does not have gives the month's last day.
-    w->calendar_ini->setDate(QDate(2024, 4, 15));
-    clickTheDay(w->calendar_ini);
-    type("31");
-    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
-    EXPECT_EQ(w->calendar_ini->date(), QDate(2024, 4, 30));
+    // A leap day typed over a date of another year; a day alone that the month shown does not
+    // have gives the month's last day.
+    struct Typed { QDate held; QString keys; QDate date; };
+    const Typed typed[] = {
+        {QDate(2023, 2, 10), "29/02/2024", QDate(2024, 2, 29)},
+        {QDate(2023, 12, 10), "29022024", QDate(2024, 2, 29)},
+        {QDate(2024, 4, 15), "31", QDate(2024, 4, 30)},
+        {QDate(2023, 2, 10), "30", QDate(2023, 2, 28)},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE((t.held.toString(Qt::ISODate) + " " + t.keys).toStdString());
+        w->calendar_ini->setDate(t.held);
+        clickTheDay(w->calendar_ini);
+        type(t.keys);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(w->calendar_ini->date(), t.date);
+    }
 }
 
 TEST_F(WindowTest, ShowingPutsTheFocusOnConectarAndBothDatesOnNow)

@@ -159,37 +159,51 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     const bool digit = typed.isDigit() && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     if (digit && currentSection() == MonthSection)
         m_monthBeforeRoom.reset(); // the user's own month
-    if (digit && typeDayWithRoom(typed)) {
+    const QString day = digit && currentSection() == DaySection ? dayTypedWith(typed) : QString();
+    if (!day.isEmpty() && typeDayWithRoom(day)) {
         event->accept();
         return;
     }
     const int section = currentSectionIndex();
     QDateEdit::keyPressEvent(event);
     m_movedOnByItself = digit && currentSectionIndex() > section;
+    if (!day.isEmpty() && m_movedOnByItself)
+        m_typedDay = day.toInt();
+    if (digit && currentSection() == YearSection && sectionText(YearSection).size() == 4)
+        bringBackTypedDay();
 }
 
-// The date editor checks a day being typed against the month it shows: 31 typed over an April
-// date becomes 30, and a 3 typed over a February date is taken for the 3rd. A day that needs
-// more room than the month shown waits in the next month, which has 31 days, for the month to
-// be typed; leaving the picker without typing one puts the month back. Answers whether the
-// digit was typed here.
-bool DatePicker::typeDayWithRoom(QChar digit)
+// The day as it reads with `digit` typed into it: a day typed anew over a selected one, or the
+// second digit after the first.
+QString DatePicker::dayTypedWith(QChar digit) const
+{
+    return (lineEdit()->hasSelectedText() ? QString() : sectionText(DaySection)) + digit;
+}
+
+// The date editor checks a day being typed against the month and year it shows: 31 typed over
+// an April date becomes 30, a 3 typed over a February date is taken for the 3rd, and 29/02
+// typed over a date of 2023 becomes the 28th, also once 2024 is typed. A day that needs more
+// room than the month shown waits in the next month, which has 31 days, for the month to be
+// typed (leaving the picker without typing one puts the month back); the day typed comes back
+// once the year has been typed, or the picker is left, if the date then has it. Answers
+// whether the digit was typed here.
+bool DatePicker::typeDayWithRoom(const QString& day)
 {
     const QString format = displayFormat();
-    if (currentSection() != DaySection || format.indexOf(u'd') > format.indexOf(u'M'))
+    if (format.indexOf(u'd') > format.indexOf(u'M'))
         return false; // the month, typed first, is the user's
-    const QString day = (lineEdit()->hasSelectedText() ? QString() : sectionText(DaySection)) + digit;
     const int days = date().daysInMonth();
+    const int value = day.toInt();
     if (day.size() == 1) {
         // The editor takes a first digit for the whole day when no day of the month begins with it.
-        if (digit.digitValue() <= 3 && digit.digitValue() * 10 > days)
+        if (value <= 3 && value * 10 > days)
             makeRoomFor(date().day());
         return false;
     }
-    const int value = day.toInt();
     if (value <= days || value > 31)
         return false;
     makeRoomFor(value);
+    m_typedDay = value;
     setCurrentSectionIndex(currentSectionIndex() + 1);
     setSelectedSection(currentSection());
     m_movedOnByItself = true;
@@ -204,6 +218,15 @@ void DatePicker::makeRoomFor(int day)
     setDate(first.addMonths(1).addDays(day - 1));
 }
 
+void DatePicker::bringBackTypedDay()
+{
+    if (!m_typedDay)
+        return;
+    const QDate typed(date().year(), date().month(), *m_typedDay);
+    if (typed.isValid() && typed != date())
+        setDate(typed);
+}
+
 void DatePicker::focusOutEvent(QFocusEvent* event)
 {
     QDateEdit::focusOutEvent(event);
@@ -214,6 +237,8 @@ void DatePicker::focusOutEvent(QFocusEvent* event)
         const QDate first(date().year(), *month, 1);
         setDate(first.addDays(std::min(date().day(), first.daysInMonth()) - 1));
     }
+    bringBackTypedDay();
+    m_typedDay.reset();
 }
 
 bool DatePicker::isSeparator(QChar typed) const

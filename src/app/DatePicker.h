@@ -44,13 +44,17 @@ private:
     void addClearButton();
     void startFromToday();
     bool isSeparator(QChar typed) const;
-    bool typeDayWithRoom(QChar digit);
+    QString dayTypedWith(QChar digit) const;
+    bool typeDayWithRoom(const QString& day);
     void makeRoomFor(int day);
+    void bringBackTypedDay();
 
     // The last digit typed completed its part and the next part was selected.
     bool m_movedOnByItself = false;
     // The month shown before a day typed needed the room of a longer one.
     std::optional<int> m_monthBeforeRoom;
+    // The day typed, until the picker is left.
+    std::optional<int> m_typedDay;
 };
 
 } // namespace planivo
