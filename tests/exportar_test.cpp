@@ -61,6 +61,12 @@ QString sqlLiteral(const QString& text)
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+// What a run may leave beside its workbook: its temporary file and its lock are hidden.
+QStringList hiddenFiles(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+}
+
 // The workbook rows' cell texts, header included.
 QList<QStringList> cellTexts(const QString& path)
 {
@@ -128,12 +134,6 @@ protected:
             QTest::qWait(10);
         QTest::qWait(20); // the worker thread ends
         return user.texts();
-    }
-
-    // Everything in the output directory: the workbook alone, no temporary file or lock.
-    QStringList outputFiles() const
-    {
-        return QDir(outputDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     WorkbookOptions sheetLimit;
@@ -312,8 +312,7 @@ TEST_F(ExportarTest, FailuresEndWithTheirStatusAndLeaveThePreviousWorkbook)
         else
             EXPECT_EQ(outcome.errors, expected);
         EXPECT_EQ(bytesOf(output), "the previous workbook");
-        EXPECT_EQ(QDir(outputDir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
-                  QStringList());
+        EXPECT_EQ(hiddenFiles(outputDir.path()), QStringList());
     }
 }
 
@@ -398,12 +397,6 @@ protected:
         return finish();
     }
 
-    // What a run may leave beside the workbook: temporary files and locks are hidden.
-    QStringList hiddenFiles() const
-    {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
-    }
-
     QTemporaryDir dir;
     QString program;
     QString serverAddress;
@@ -450,7 +443,17 @@ TEST_F(ExportarProgramTest, ATerminationKeepsThePreviousWorkbook)
     const Case cases[] = {
         {"SIGTERM while the workbook is written", SIGTERM,
          "select g as n, md5(g::text) as a, md5((g + 1)::text) as b from generate_series(1, 600000) g", true},
-        {"SIGINT while the query runs", SIGINT, "select pg_sleep(60) as n", false},
+        {"SIGINT while the query runs", SIGINT, "select pg_sleep(60) as exportar_interrompido", false},
+    };
+    // The export writes to a hidden temporary file beside the workbook.
+    const QRegularExpression temporary("^\\.Exporta_Quorvi\\.xlsx\\.[0-9a-f]{8}$");
+    PGconn* session = testdb::openSession();
+    const auto queryRunning = [session] {
+        PGresult* result = PQexec(session, "select count(*) from pg_stat_activity where state = 'active' "
+                                           "and query like '%exportar_interrompido%' and pid <> pg_backend_pid()");
+        const bool running = QByteArray(PQgetvalue(result, 0, 0)) != "0";
+        PQclear(result);
+        return running;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,10 +462,8 @@ TEST_F(ExportarProgramTest, ATerminationKeepsThePreviousWorkbook)
         start({"--script", script});
         QElapsedTimer clock;
         clock.start();
-        // The export writes to a hidden temporary file beside the workbook.
         while (process.state() == QProcess::Running && clock.elapsed() < 60000
-               && (c.duringTheExport ? hiddenFiles().filter(".Exporta_Quorvi.xlsx.").filter(QRegularExpression("[0-9a-f]{8}$")).isEmpty()
-                                     : clock.elapsed() < 1500))
+               && (c.duringTheExport ? hiddenFiles(dir.path()).filter(temporary).isEmpty() : !queryRunning()))
             QThread::msleep(5);
         ASSERT_EQ(process.state(), QProcess::Running);
         ::kill(pid_t(process.processId()), c.signal);
@@ -472,6 +473,8 @@ TEST_F(ExportarProgramTest, ATerminationKeepsThePreviousWorkbook)
         EXPECT_EQ(outcome.status, 7);
         EXPECT_EQ(outcome.errors, "planivo-exportar: interrompido; a planilha anterior ficou como estava.\n");
         EXPECT_EQ(bytesOf(workbook), "the previous workbook");
-        EXPECT_EQ(hiddenFiles(), QStringList());
+        EXPECT_EQ(hiddenFiles(dir.path()), QStringList());
     }
+    EXPECT_FALSE(queryRunning());  // the server was asked to stop the statement
+    PQfinish(session);
 }

@@ -145,6 +145,7 @@ void writeStandard(StandardStream stream, const QString& text)
 
 void onTerminationRequest(std::function<void()> requested)
 {
+    // Without a pipe (no descriptor left) the signals go on ending the program at once.
     if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());

@@ -143,9 +143,8 @@ bool isTerminal(StandardStream stream)
 void writeStandard(StandardStream stream, const QString& text)
 {
     const HANDLE handle = handleOf(stream);
-    DWORD mode = 0;
     DWORD written = 0;
-    if (GetConsoleMode(handle, &mode)) {
+    if (isTerminal(stream)) {
         WriteConsoleW(handle, wide(text), DWORD(text.size()), &written, nullptr);
         return;
     }
