@@ -2,13 +2,13 @@
 // an Esc and the grace time the server gets to let go of a statement.
 #include "support/DatabaseWaitFixture.h"
 #include "support/QtPrint.h"
+#include "support/Relay.h"
 #include "support/TestDatabase.h"
 
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace planivo;
 
@@ -22,35 +22,6 @@ public:
 
 private:
     QTcpServer m_server;
-};
-
-// Stands between the program and the test server; once told to, it passes nothing on
-// any more, as a server (or a network) that has gone silent.
-class SilencingProxy {
-public:
-    SilencingProxy()
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* client = m_server.nextPendingConnection()) {
-                auto* upstream = new QTcpSocket(client);
-                upstream->connectToHost(QHostAddress::LocalHost, quint16(testdb::port()));
-                const auto pass = [this](QTcpSocket* from, QTcpSocket* to) {
-                    if (!m_silent)
-                        to->write(from->readAll());
-                };
-                QObject::connect(client, &QTcpSocket::readyRead, client, [=] { pass(client, upstream); });
-                QObject::connect(upstream, &QTcpSocket::readyRead, client, [=] { pass(upstream, client); });
-                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-            }
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-    void setSilent(bool silent) { m_silent = silent; }
-
-private:
-    QTcpServer m_server;
-    bool m_silent = false;
 };
 
 } // namespace
@@ -92,7 +63,7 @@ TEST_F(DatabaseWaitTest, ASilentServerFailsAfterTheLoginTimeOutOrAtEsc)
 
 TEST_F(DatabaseWaitTest, AServerThatStopsAnsweringIsGivenUpAfterEsc)
 {
-    SilencingProxy proxy;
+    Relay proxy;
     useServerPort(proxy.port());
     connectToServer();
     struct Case { int escapes; qint64 atLeastMs; qint64 underMs; };
