@@ -25,12 +25,6 @@ const RelativeName kRelativeNames[] = {
 
 QDate monthStart(QDate day) { return QDate(day.year(), day.month(), 1); }
 
-const QString kValueOptions[] = {
-    QStringLiteral("--consulta"), QStringLiteral("--script"),   QStringLiteral("--data-inicial"),
-    QStringLiteral("--data-final"), QStringLiteral("--empresa"), QStringLiteral("--servidor"),
-    QStringLiteral("--saida"),
-};
-
 [[noreturn]] void refuse(const QString& message)
 {
     throw UsageError{message};
@@ -46,23 +40,23 @@ DateOption dateOf(const QString& option, const QString& value)
     return *date;
 }
 
-void set(CommandLine& line, const QString& option, const QString& value)
-{
-    if (option == QLatin1String("--consulta"))
-        line.consulta = value;
-    else if (option == QLatin1String("--script"))
-        line.script = value;
-    else if (option == QLatin1String("--data-inicial"))
-        line.dataInicial = dateOf(option, value);
-    else if (option == QLatin1String("--data-final"))
-        line.dataFinal = dateOf(option, value);
-    else if (option == QLatin1String("--empresa"))
-        line.empresa = value;
-    else if (option == QLatin1String("--servidor"))
-        line.servidor = value;
-    else
-        line.saida = value;
-}
+// The options that take a value, and where it goes.
+struct ValueOption {
+    const char* name;
+    void (*set)(CommandLine& line, const QString& option, const QString& value);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--consulta", [](CommandLine& line, const QString&, const QString& value) { line.consulta = value; }},
+    {"--script", [](CommandLine& line, const QString&, const QString& value) { line.script = value; }},
+    {"--data-inicial",
+     [](CommandLine& line, const QString& option, const QString& value) { line.dataInicial = dateOf(option, value); }},
+    {"--data-final",
+     [](CommandLine& line, const QString& option, const QString& value) { line.dataFinal = dateOf(option, value); }},
+    {"--empresa", [](CommandLine& line, const QString&, const QString& value) { line.empresa = value; }},
+    {"--servidor", [](CommandLine& line, const QString&, const QString& value) { line.servidor = value; }},
+    {"--saida", [](CommandLine& line, const QString&, const QString& value) { line.saida = value; }},
+};
 
 // The combinations that make a run.
 void checkCombination(const CommandLine& line, const QSet<QString>& given)
@@ -149,7 +143,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
             line.listar = true;
             continue;
         }
-        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions))
+        const auto known = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                        [&option](const ValueOption& known) { return option == QLatin1String(known.name); });
+        if (known == std::end(kValueOptions))
             refuse(QStringLiteral("opção desconhecida: %1").arg(argument));
         QString value;
         if (equals >= 0)
@@ -158,7 +154,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
             value = arguments[++i];
         else
             refuse(QStringLiteral("falta o valor de %1").arg(option));
-        set(line, option, value);
+        known->set(line, option, value);
     }
     checkCombination(line, given);
     return line;
