@@ -107,6 +107,7 @@ TEST_F(ExportTest, OneRowAndThreeColumns)
             EXPECT_EQ(cellOf(sheets[0], 1, c)["type"].toString(), "s");
         }
     }
+    EXPECT_EQ(readSheetsReadOnly(exportPath()).at(0)["dimension"].toString(), "A1:C2");
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
 }
 
@@ -211,32 +212,28 @@ TEST_F(ExportTest, ValuesReadBackExactlyAsStored)
 }
 
 // Hidden temporary workbooks that a killed export left beside the target go at the next
-// export, unless a running export holds the directory.
+// export, unless a running export holds them.
 TEST_F(ExportTest, DebrisOfAKilledExportIsRemovedByTheNextOne)
 {
-    const QString debris = executableDir() + ".Exporta_Quorvi.xlsx.0badf00d";
-    const QString staleLock = executableDir() + ".Exporta_Quorvi.xlsx.lock";
-    const auto leave = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
+    const auto leave = [](const QString& name, const QByteArray& bytes) {
+        QFile file(executableDir() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    leave(debris, "PK");
-    leave(staleLock, "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00d.1", "PK");
+    leave(".Exporta_Quorvi.xlsx.0badf00d.lock",
+          "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00e.2", "PK");  // its lock went, the file stayed
+    QLockFile running(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.lock");
+    ASSERT_TRUE(running.tryLock(0));
+    leave(".Exporta_Quorvi.xlsx.0badf00f.1", "PK");
     preview("select 1 as n");
     exportAndWait();
     EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
-
-    // Another export of a live process holds the lock: its file is not debris.
-    QLockFile running(staleLock);
-    ASSERT_TRUE(running.tryLock(0));
-    leave(debris, "PK");
-    exportAndWait();
-    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(QFile::exists(debris));
+    EXPECT_EQ(otherFilesBesideTheExport(),
+              (QStringList{".Exporta_Quorvi.xlsx.0badf00f.1", ".Exporta_Quorvi.xlsx.0badf00f.lock"}));
     running.unlock();
-    QFile::remove(debris);
+    QFile::remove(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.1");
 }
 
 // Choosing another query during an export closes the preview: the export goes on with
@@ -375,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
                          ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
                          [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
 
-// The desktop's launcher stands in as a script on PATH: one that opens, one that finds no
-// program for the file, and none at all.
+// The desktop's launcher stands in as a script on PATH: one that opens, ones that fail as
+// xdg-open does, and none at all.
 TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
 {
     preview("select 1 as n");
@@ -385,7 +382,13 @@ TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
     struct Case { const char* launcher; QString message; };
     const Case cases[] = {
         {"printf '%s' \"$1\" > \"${0%/*}/aberto\"", QString()},
-        {"exit 3", failure + "o programa xdg-open terminou com o código 3"},
+        {"exit 3",  // what xdg-open answers when no program opens the file's kind
+         QString::fromUtf8("Nenhum programa para abrir planilhas está instalado neste computador. Instale um programa "
+                           "de planilhas que abra arquivos .xlsx e clique em \"Abrir Arquivo\" de novo; a planilha "
+                           "exportada está em \"%1\".")
+             .arg(exportPath())},
+        {"exit 4", failure + QString::fromUtf8("o programa associado a ele não conseguiu abri-lo")},
+        {"exit 9", failure + QString::fromUtf8("o programa xdg-open terminou com o código 9")},
         {nullptr, failure + QString::fromUtf8("não foi possível executar o xdg-open: ")},
     };
     const QByteArray path = qgetenv("PATH");

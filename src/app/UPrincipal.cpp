@@ -416,8 +416,13 @@ void TFPrinc::bt_abre_excelClick()
 {
     const QString path = exportPath();
     // The desktop answers later; the window does not wait for it.
-    platform::openDocument(path, [path](const QString& reason) {
-        showMessage(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, reason),
+    platform::openDocument(path, [path](const platform::OpenFailure& failure) {
+        showMessage(failure.noProgram
+                        ? QStringLiteral("Nenhum programa para abrir planilhas está instalado neste computador. "
+                                         "Instale um programa de planilhas que abra arquivos .xlsx e clique em "
+                                         "\"Abrir Arquivo\" de novo; a planilha exportada está em \"%1\".")
+                              .arg(path)
+                        : QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, failure.reason),
                     QStringLiteral("Atenção"), kOkInformation);
     });
 }

@@ -4,7 +4,6 @@
 #include "foundation/Settings.h"
 #include "data/ResultSet.h"
 #include "export/BackgroundRowWriter.h"
-#include "export/ExportLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,7 +90,6 @@ QString cellsCutText(qint64 cells)
 WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportProgress& progress,
                            const WorkbookOptions& options, EventPacing pacing)
 {
-    const ExportLock lock(path);
     // The header row goes first in the file (rows are streamed in order), although the
     // user sees it handled after the data.
     WorkbookWriter writer(path, headersOf(rows), options);

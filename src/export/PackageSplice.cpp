@@ -97,7 +97,7 @@ public:
     }
     ~Writer()
     {
-        if (m_file)
+        if (m_file)  // on the way out of a failure that is reported already
             zipClose(m_file, nullptr);
     }
     zipFile get() const { return m_file; }
@@ -137,8 +137,7 @@ std::string inflated(const Parts::Part& part)
     stream.next_out = reinterpret_cast<Bytef*>(text.data());
     stream.avail_out = uInt(text.size());
     const int status = inflate(&stream, Z_FINISH);
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || stream.avail_out != 0)
+    if (inflateEnd(&stream) != Z_OK || status != Z_STREAM_END || stream.avail_out != 0)
         throwZip(Z_DATA_ERROR);
     return text;
 }
@@ -155,9 +154,12 @@ void writeDeflated(zipFile target, std::string_view text, int flush)
     stream.avail_in = uInt(text.size());
     stream.next_out = out.data();
     stream.avail_out = uInt(out.size());
-    deflate(&stream, flush);
+    const int status = deflate(&stream, flush);
     const unsigned produced = unsigned(out.size() - stream.avail_out);
-    deflateEnd(&stream);
+    // A stream left open for more to follow is, to deflateEnd, one not finished.
+    const int ended = deflateEnd(&stream);
+    if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || ended == Z_STREAM_ERROR)
+        throwZip(Z_STREAM_ERROR);
     check(zipWriteInFileInZip(target, out.data(), produced));
 }
 

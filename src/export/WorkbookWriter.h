@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportTemporaries.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -28,10 +30,11 @@ struct WorkbookSummary {
 };
 
 // Writes a workbook of texts, cell by cell and row by row, to a temporary file beside
-// the target; finish() renames it over the target, so an existing target is replaced
-// only by a complete workbook. Every cell of the data worksheets, written or not, has
-// the text format "@", and the header row leads each worksheet ("Planilha1",
-// "Planilha2", ...). Failures throw planivo::Error and leave no temporary file.
+// the target (ExportTemporaries); finish() renames it over the target, so an existing
+// target is replaced only by a complete workbook. Every cell of the data worksheets,
+// written or not, has the text format "@", and the header row leads each worksheet
+// ("Planilha1", "Planilha2", ...). Failures throw planivo::Error and leave no temporary
+// file where the directory allows its removal.
 class WorkbookWriter {
 public:
     WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options = {});
@@ -62,6 +65,7 @@ private:
     void finishSheet();
     void beginCell(int column);
     void writeCell(int column, std::string_view utf8);
+    void putTextInCell(int column, const char* utf8);
     void makeDurable();
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
@@ -69,9 +73,9 @@ private:
     [[noreturn]] void failWithReason(const QString& messageTemplate, const QString& reason);
 
     QString m_targetPath;
+    ExportTemporaries m_temporaries;
     QByteArray m_nativeDirectory;  // where libxlsxwriter keeps its scratch files
     QByteArray m_nativeTemporary;  // empty once renamed or removed
-    QByteArray m_nativeAssembled;  // the final package while it is assembled
     std::vector<std::string> m_headers;
     WorkbookOptions m_options;
 
