@@ -446,7 +446,7 @@ TEST_F(ExportarProgramTest, ATerminationKeepsThePreviousWorkbook)
         {"SIGINT while the query runs", SIGINT, "select pg_sleep(60) as exportar_interrompido", false},
     };
     // The export writes to a hidden temporary file beside the workbook.
-    const QRegularExpression temporary("^\\.Exporta_Quorvi\\.xlsx\\.[0-9a-f]{8}$");
+    const QRegularExpression temporary("^\\.Exporta_Quorvi\\.xlsx\\.[0-9a-f]{8}\\.\\d+$");
     PGconn* session = testdb::openSession();
     const auto queryRunning = [session] {
         PGresult* result = PQexec(session, "select count(*) from pg_stat_activity where state = 'active' "
