@@ -387,7 +387,7 @@ TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     EXPECT_EQ(contentOf(blocked + "/dentro.txt"), "intacto");
 }
 
-TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNothing)
+TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOrStoppedOneChangesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Exporta_Quorvi.xlsx");
@@ -400,7 +400,8 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
     // closed, so there the directory at the end shows any file left open.
     const bool namesGoWhileOpen = QSysInfo::kernelType() == "linux";
     const qsizetype openFiles = entries("/proc/self/fd").size();
-    for (const bool explicitly : {true, false}) {
+    enum class Way { Abandoned, Destroyed, StoppedWhileClosing };
+    for (const Way way : {Way::Abandoned, Way::Destroyed, Way::StoppedWhileClosing}) {
         WorkbookWriter writer(path, {"a"}, {.maxDataRowsPerSheet = 2});
         for (int i = 0; i < 5; ++i) {
             writer.writeText(0, "abandonado");
@@ -409,8 +410,13 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
         if (namesGoWhileOpen) {
             EXPECT_EQ(entries(dir.path()).size(), 3) << "the target, one temporary file and the lock";
         }
-        if (explicitly)
+        if (way == Way::Abandoned)
             writer.abandon();
+        if (way == Way::StoppedWhileClosing) {
+            std::stop_source stop;
+            stop.request_stop();
+            EXPECT_THROW(writer.close(stop.get_token()), Error);
+        }
     }
     EXPECT_EQ(contentOf(path), finished);
     EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});

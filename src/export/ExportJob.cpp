@@ -57,18 +57,20 @@ std::vector<std::string> headersOf(const ResultRows& rows)
 }
 
 // Assembling and compressing a large workbook takes seconds: it runs on a thread of its
-// own while the window goes on repainting and answering. A stop waits for it, and the
-// writer then drops the file.
+// own while the window goes on repainting and answering. A stop drops the workbook at
+// once: the thread is told, and gives up within a block of the rows.
 void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, std::chrono::milliseconds interval)
 {
-    std::future<void> closing = std::async(std::launch::async, [&writer] {
+    std::stop_source stop;
+    std::future<void> closing = std::async(std::launch::async, [&writer, token = stop.get_token()] {
         platform::lowerCurrentThreadPriority();
-        writer.close();
+        writer.close(token);
     });
     try {
         while (closing.wait_for(interval) != std::future_status::ready)
             progress.handleEvents();
     } catch (...) {
+        stop.request_stop();
         closing.wait();
         throw;
     }

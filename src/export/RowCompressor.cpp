@@ -82,17 +82,22 @@ RowCompressor::RowCompressor(ExportTemporaries& temporaries) : m_temporaries(tem
 RowCompressor::~RowCompressor()
 {
     if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        stopThread();
         m_thread.join();
     }
     closeFiles();
     // The stream ends on a byte boundary without a final block, so zlib answers that it
     // was not finished (Z_DATA_ERROR): that is the design, not a fault.
     deflateEnd(&m_stream);
+}
+
+void RowCompressor::stopThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
 }
 
 FILE* RowCompressor::openScratch(const char* mode)
@@ -141,9 +146,12 @@ void RowCompressor::endRows()
         throwSystem(errorNumber);
 }
 
-RowCompressor::Deflated RowCompressor::deflated()
+RowCompressor::Deflated RowCompressor::deflated(std::stop_token stop)
 {
-    m_thread.join();
+    {
+        const std::stop_callback stopping(stop, [this] { stopThread(); });
+        m_thread.join();
+    }
     if (m_error)
         throwSystem(m_error);
     if (std::fflush(m_output) != 0)

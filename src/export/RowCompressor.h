@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -39,11 +40,13 @@ public:
     FILE* rows() const { return m_rows; }
     // After the last row: the rest is compressed in the background.
     void endRows();
-    // Waits until every row is compressed. After endRows.
-    Deflated deflated();
+    // Waits until every row is compressed. After endRows. A stop ends the compression at
+    // its next block, and the wait with ECANCELED.
+    Deflated deflated(std::stop_token stop = {});
 
 private:
     void run() noexcept;
+    void stopThread();
     FILE* openScratch(const char* mode);
     void removeNames() noexcept;
     void closeFiles() noexcept;

@@ -118,7 +118,7 @@ WorkbookSummary WorkbookWriter::finish()
     return commit();
 }
 
-void WorkbookWriter::close()
+void WorkbookWriter::close(std::stop_token stop)
 {
     if (!m_workbook)
         throw std::logic_error("WorkbookWriter: closed twice or after abandon");
@@ -128,20 +128,20 @@ void WorkbookWriter::close()
     errno = 0;
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
         failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
-    assemble();
+    assemble(stop);
     makeDurable();
 }
 
 // libxlsxwriter's package has every worksheet without its rows; the final one, in a
 // second temporary file, gets them from their compressors.
-void WorkbookWriter::assemble()
+void WorkbookWriter::assemble(const std::stop_token& stop)
 {
     const QByteArray assembled = createTemporary();
     std::vector<RowCompressor*> sheets;
     for (const auto& rows : m_sheetRows)
         sheets.push_back(rows.get());
     try {
-        spliceRows(m_nativeTemporary, assembled, sheets);
+        spliceRows(m_nativeTemporary, assembled, sheets, stop);
     } catch (const std::system_error& error) {
         failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(error.code().value()));
     }

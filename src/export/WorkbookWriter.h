@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,9 @@ public:
     // close() then commit().
     WorkbookSummary finish();
     // Completes the temporary file and makes it durable: the slow part (assembly and
-    // compression), which touches nothing but this writer.
-    void close();
+    // compression), which touches nothing but this writer. A stop, from any thread, ends
+    // the assembly within a block of the rows and fails the close.
+    void close(std::stop_token stop = {});
     // Puts the closed temporary file in the target's place.
     WorkbookSummary commit();
     // Drops the workbook: the temporary file goes, the target stays as it was.
@@ -60,7 +62,7 @@ public:
 private:
     QByteArray createTemporary();
     void openWorkbook();
-    void assemble();
+    void assemble(const std::stop_token& stop);
     void startSheet();
     void finishSheet();
     void beginCell(int column);

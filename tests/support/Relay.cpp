@@ -12,10 +12,11 @@ namespace {
 
 // One direction of a relayed connection: chunks wait until they are due, in order, and
 // the far side is closed once everything read from a closed near side has been passed on.
+// The delay is the relay's, which may change meanwhile, plus one of this connection's own.
 class Pipe : public QObject {
 public:
-    Pipe(QTcpSocket* from, QTcpSocket* to, const int& delayMs, const bool& silent)
-        : QObject(from), m_from(from), m_to(to), m_delayMs(delayMs), m_silent(silent)
+    Pipe(QTcpSocket* from, QTcpSocket* to, const int& delayMs, int ownDelayMs, const bool& silent)
+        : QObject(from), m_from(from), m_to(to), m_delayMs(delayMs), m_ownDelayMs(ownDelayMs), m_silent(silent)
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -33,7 +34,7 @@ private:
         const QByteArray bytes = m_from->readAll();
         if (m_silent)
             return;
-        m_queue.push_back({QDeadlineTimer(m_delayMs, Qt::PreciseTimer), bytes});
+        m_queue.push_back({QDeadlineTimer(m_delayMs + m_ownDelayMs, Qt::PreciseTimer), bytes});
         passDue();
     }
 
@@ -56,6 +57,7 @@ private:
     QTcpSocket* m_from;
     QTcpSocket* m_to;
     const int& m_delayMs;
+    const int m_ownDelayMs;
     const bool& m_silent;
     std::deque<Chunk> m_queue;
     QTimer m_timer;
@@ -78,8 +80,8 @@ void Relay::accept()
         ++m_accepted;
         auto* upstream = new QTcpSocket(client);
         upstream->connectToHost(QHostAddress::LocalHost, quint16(m_upstreamPort));
-        new Pipe(client, upstream, m_requestDelayMs, m_silent);
-        new Pipe(upstream, client, m_replyDelayMs, m_silent);
+        new Pipe(client, upstream, m_requestDelayMs, m_newConnectionsRequestDelayMs, m_silent);
+        new Pipe(upstream, client, m_replyDelayMs, 0, m_silent);
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     }
 }

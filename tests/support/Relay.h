@@ -19,6 +19,10 @@ public:
     void setReplyDelay(int ms) { m_replyDelayMs = ms; }
     // Each chunk the program sends reaches the server this much later.
     void setRequestDelay(int ms) { m_requestDelayMs = ms; }
+    // On the connections accepted from now on, each chunk the program sends reaches the
+    // server this much later again: a cancel request, which comes on a connection of its
+    // own, can be made slow while the connection in use is not.
+    void setNewConnectionsRequestDelay(int ms) { m_newConnectionsRequestDelayMs = ms; }
     // A silent relay passes nothing on, either way, until told otherwise.
     void setSilent(bool silent) { m_silent = silent; }
     // Connections accepted so far (a cancel request comes on a connection of its own).
@@ -31,6 +35,7 @@ private:
     int m_upstreamPort;
     int m_replyDelayMs = 0;
     int m_requestDelayMs = 0;
+    int m_newConnectionsRequestDelayMs = 0;
     bool m_silent = false;
     int m_accepted = 0;
 };
