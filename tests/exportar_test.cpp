@@ -9,7 +9,7 @@
 #include "cli/Options.h"
 #include "export/ExportJob.h"
 #include "foundation/Regional.h"
-#include "foundation/TextCodec.h"
+#include "foundation/Platform.h"
 #include "support/FileBytes.h"
 #include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
@@ -169,7 +169,7 @@ TEST_F(ExportarTest, TheWorkbookIsTheWindowsCellForCell)
         c.chooseInWindow();
         ASSERT_EQ(exportFromWindow().value(0).section("\r\n", 0, 0), "Arquivo criado com sucesso!");
 
-        const Outcome outcome = run(c.source + kSalesPeriod + QStringList{"--saida", output});
+        const Outcome outcome = run(c.source + kSalesPeriod + QStringList{"--servidor", "127.0.0.1", "--saida", output});
 
         ASSERT_EQ(outcome.status, 0) << outcome.errors.toStdString();
         EXPECT_EQ(outcome.errors, cellsCutText(1) + "\n");
@@ -214,7 +214,6 @@ TEST_F(ExportarTest, DatesReachTheTextAsTheDatePickersGiveThem)
     for (const char* wrong : {"31/02/2024", "1/3/24", "2024-03-01", "amanha", ""})
         EXPECT_FALSE(DateOption::parse(wrong)) << wrong;
 
-    connectToServer();
     const QString script = outputDir.filePath("datas.sql");
     put(script, "select ':data_inicial' as ini, ':data_final' as fim");
     const Regional machine = Regional::current();
@@ -222,7 +221,7 @@ TEST_F(ExportarTest, DatesReachTheTextAsTheDatePickersGiveThem)
         SCOPED_TRACE(locale.name().toStdString());
         Regional::setCurrent(Regional::fromLocale(locale));
         const Outcome outcome = run({"--script", script, "--data-inicial", "inicio-do-mes-anterior", "--data-final",
-                                     "31/12/2024", "--saida", output});
+                                     "31/12/2024", "--servidor", "127.0.0.1", "--saida", output});
         Regional::setCurrent(machine);
         ASSERT_EQ(outcome.status, 0) << outcome.errors.toStdString();
         const Regional regional = Regional::fromLocale(locale);
