@@ -8,6 +8,7 @@
 ;   SIZE_KB   their size, for the list of installed programs
 ;   OUTFILE   the installer to write
 ;   ICON      the program's icon
+;   PICTURE   the picture beside the first and last page (164 x 314)
 ; /S installs or uninstalls without a window; /D=folder installs elsewhere.
 
 Unicode true
@@ -33,6 +34,8 @@ BrandingText "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
+!define MUI_COMPONENTSPAGE_NODESC
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Planivo.exe"
 
@@ -52,7 +55,7 @@ VIAddVersionKey "FileDescription" "Instalador do Planivo"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 
-Section "Planivo" SectionProgram
+Section "Planivo"
   SectionIn RO
   ; An earlier version's files go first, with its own uninstaller run in place and silently,
   ; which keeps Config.ini and the workbook.
@@ -77,14 +80,9 @@ Section "Planivo" SectionProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-Section "Atalho na Área de Trabalho" SectionDesktop
+Section "Atalho na Área de Trabalho"
   CreateShortCut "$DESKTOP\Planivo.lnk" "$INSTDIR\Planivo.exe" "" "$INSTDIR\Planivo.exe" 0
 SectionEnd
-
-!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} "O Planivo e o que ele precisa para funcionar, com um atalho no menu Iniciar."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionDesktop} "Um atalho para o Planivo na Área de Trabalho."
-!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Section "Uninstall"
   !include "${FILES}"

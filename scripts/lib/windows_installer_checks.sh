@@ -13,11 +13,11 @@ check_installer() {
   local version newer
   version=$(windows_program_version)
   newer=$(awk -F. -v OFS=. '{ $NF += 1; print }' <<<"$version")
+  # The newer version: the same files, the installer's version raised.
   make_windows_installer "$newer" "$work/Planivo-instalador-$newer.exe"
 
   # The window run left its programs in the shared prefix: end them before copying it.
-  wineserver -k 2>/dev/null || true
-  wineserver -w
+  end_wine_programs
   install_prefix=$work/wine-install
   cp -a "$WINE_PREFIX_DIR" "$install_prefix"
   export WINEPREFIX=$install_prefix
@@ -26,6 +26,7 @@ check_installer() {
     "$(wine_folder USERPROFILE)/Desktop/Planivo.lnk")
 
   install_silently "$WINDOWS_INSTALLER" "$version"
+  check_file_properties "$install_dir/Planivo.exe" "$version"
   check_installed_programs
   # The settings and the last workbook must outlive the upgrade.
   [[ -f $install_dir/Exporta_Quorvi.xlsx ]] || cp "$work/Planivo/Exporta_Quorvi.xlsx" "$install_dir/"
@@ -58,7 +59,6 @@ check_installed() {
   check_registered Publisher "Quorvi Informática"
   check_registered DisplayIcon "$(registered InstallLocation)\\Planivo.exe,0"
   check_registered QuietUninstallString "\"$(registered InstallLocation)\\Desinstalar.exe\" /S"
-  check_file_properties "$install_dir/Planivo.exe" "$version"
   say "installed: Planivo $version in $(registered InstallLocation), $(($(registered EstimatedSize))) KB," \
     "shortcuts in the Start menu and on the desktop"
 }
@@ -75,14 +75,15 @@ check_registered() {
   [[ $value == "$2" ]] || die "the uninstall key's $1 is \"$value\", not \"$2\""
 }
 
-# Windows reads the icon and the version information from the file's resources.
+# Windows reads the icon and the version information from the file's resources; windres
+# prints them as resource script text (a string with letters beyond ASCII as L"...").
 check_file_properties() {
   local exe=$1 version=$2 resources
   resources=$("$MINGW-windres" -J coff -O rc -i "$exe")
   grep -q 'RT_GROUP_ICON' <<<"$resources" || die "$exe has no icon"
-  grep -q 'VALUE "CompanyName", L"Quorvi Inform\\341tica"' <<<"$resources" ||
+  grep -qF 'VALUE "CompanyName", L"Quorvi Inform\341tica"' <<<"$resources" ||
     die "$exe does not name its company"
-  grep -q "VALUE \"ProductVersion\", L\"$version\"" <<<"$resources" ||
+  grep -qE "VALUE \"ProductVersion\", L?\"${version//./\\.}\"" <<<"$resources" ||
     die "$exe has not the version $version in its properties"
 }
 
@@ -90,8 +91,7 @@ check_file_properties() {
 check_installed_programs() {
   printf '[Dados]\r\nIP_Servidor=127.0.0.1\r\n' >"$install_dir/Config.ini"
   start_and_connect "$install_dir"
-  wineserver -k
-  wineserver -w
+  end_wine_programs
   if [[ -f $install_dir/planivo-exportar.exe ]]; then
     (cd "$install_dir" && LC_ALL=$PLANIVO_TEST_LOCALE wine planivo-exportar.exe --consulta EMPRESAS) ||
       die "the installed planivo-exportar.exe failed"
@@ -109,10 +109,11 @@ check_user_files_kept() {
   say "$1 kept Config.ini and Exporta_Quorvi.xlsx"
 }
 
-# The uninstaller copies itself away and returns at once; the copy does the work.
+# The uninstaller, started as the list of installed programs names it, copies itself away and
+# returns at once; the copy does the work.
 uninstall_silently() {
   local file shortcut
-  wine "$install_dir/Desinstalar.exe" /S || die "Desinstalar.exe /S failed"
+  wine "$(registered InstallLocation)\\Desinstalar.exe" /S || die "Desinstalar.exe /S failed"
   wineserver -w
   while read -r file; do
     [[ ! -e $install_dir/$file ]] || die "$file is still there after the uninstall"

@@ -92,8 +92,12 @@ make_windows_installer() {
     find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|Delete "$INSTDIR\\&"|'
     find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|RMDir "$INSTDIR\\&"|'
   }) >"$dir/files.nsh"
+  # The program's icon on the installer's first and last page.
+  convert -size 164x314 gradient:'#ffffff-#dce8f7' \( "$repo/windows/Planivo.ico[-1]" -resize 112x112 \) \
+    -gravity north -geometry +0+48 -composite BMP3:"$dir/picture.bmp"
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$WINDOWS_STAGE" \
     -DFILES="$dir/files.nsh" -DSIZE_KB="$(du -sk "$WINDOWS_STAGE" | cut -f1)" \
-    -DOUTFILE="$installer" -DICON="$repo/windows/Planivo.ico" "$repo/windows/Planivo.nsi" >/dev/null
+    -DOUTFILE="$installer" -DICON="$repo/windows/Planivo.ico" -DPICTURE="$dir/picture.bmp" \
+    "$repo/windows/Planivo.nsi" >/dev/null
   say "$(basename "$installer"): version $version, $(du -k "$installer" | cut -f1) KB"
 }
