@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -107,6 +109,7 @@ TEST_F(ExportTest, OneRowAndThreeColumns)
             EXPECT_EQ(cellOf(sheets[0], 1, c)["type"].toString(), "s");
         }
     }
+    EXPECT_EQ(readSheetsReadOnly(exportPath()).at(0)["dimension"].toString(), "A1:C2");
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
 }
 
@@ -211,55 +214,99 @@ TEST_F(ExportTest, ValuesReadBackExactlyAsStored)
 }
 
 // Hidden temporary workbooks that a killed export left beside the target go at the next
-// export, unless a running export holds the directory.
+// export, unless a running export holds them.
 TEST_F(ExportTest, DebrisOfAKilledExportIsRemovedByTheNextOne)
 {
-    const QString debris = executableDir() + ".Exporta_Quorvi.xlsx.0badf00d";
-    const QString staleLock = executableDir() + ".Exporta_Quorvi.xlsx.lock";
-    const auto leave = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
+    const auto leave = [](const QString& name, const QByteArray& bytes) {
+        QFile file(executableDir() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    leave(debris, "PK");
-    leave(staleLock, "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00d.1", "PK");
+    leave(".Exporta_Quorvi.xlsx.0badf00d.lock",
+          "999999999\nPlanivo\n" + QSysInfo::machineHostName().toUtf8() + "\n");  // no such process
+    leave(".Exporta_Quorvi.xlsx.0badf00e.2", "PK");  // its lock went, the file stayed
+    QLockFile running(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.lock");
+    ASSERT_TRUE(running.tryLock(0));
+    leave(".Exporta_Quorvi.xlsx.0badf00f.1", "PK");
     preview("select 1 as n");
     exportAndWait();
     EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(otherFilesBesideTheExport().isEmpty()) << otherFilesBesideTheExport().join(' ').toStdString();
-
-    // Another export of a live process holds the lock: its file is not debris.
-    QLockFile running(staleLock);
-    ASSERT_TRUE(running.tryLock(0));
-    leave(debris, "PK");
-    exportAndWait();
-    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_TRUE(QFile::exists(debris));
+    EXPECT_EQ(otherFilesBesideTheExport(),
+              (QStringList{".Exporta_Quorvi.xlsx.0badf00f.1", ".Exporta_Quorvi.xlsx.0badf00f.lock"}));
     running.unlock();
-    QFile::remove(debris);
+    QFile::remove(executableDir() + ".Exporta_Quorvi.xlsx.0badf00f.1");
 }
 
-// Choosing another query during an export closes the preview: the export goes on with
-// the rows it started with, and "Exportar" stays disabled after it.
-TEST_F(ExportTest, AnotherQueryChosenDuringAnExportEndsItsPreviewNotTheExport)
+// One export at a time, whatever the order of clicks: a double click on "Exportar" starts
+// one; while it runs nothing can start a preview, an export, a script load or a query
+// choice, also after "Conectar" has made the connection again; at its end the buttons
+// follow the connection as the window shows it.
+TEST_F(ExportTest, OneExportAtATime)
 {
-    preview("select g, 'linha ' || g as texto from generate_series(1, 15000) g");
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, w, [&] {
-        if (w->exportacao.running && w->ProgressBar1->value() > 0) {
-            chooser.stop();
-            user.willChooseFile(std::nullopt);
-            w->bt_carrega_sql->click();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    struct Case { const char* name; bool connectionLost; bool reconnect; };
+    for (const Case& c : {Case{"connected", false, false}, Case{"connection lost", true, false},
+                          Case{"connected again during the export", true, true}}) {
+        SCOPED_TRACE(c.name);
+        preview("select g, 'linha ' || g as texto from generate_series(1, 20000) g");
+        const QString shownFirst = w->DBGrid1->model()->index(0, 1).data().toString();
+        if (c.connectionLost) {
+            // The server ends the session; the next statement finds out, and the rows stay.
+            testdb::exec(QString("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(w->FDConnection1.handle())));
+            setQueryText("select 1");
+            w->bt_consultar->click();
+            ASSERT_EQ(w->Lon->text(), QString::fromUtf8("Sem Conexão"));
+            ASSERT_TRUE(w->bt_exportar->isEnabled());
         }
-    });
-    chooser.start(1);
-    exportAndWait();
-    EXPECT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
-    EXPECT_FALSE(w->q_consulta.isOpen());
-    EXPECT_FALSE(w->bt_exportar->isEnabled());
-    const QJsonArray sheets = readSheets(exportPath());
-    ASSERT_EQ(rowsOf(sheets[0]).size(), 15001);
-    EXPECT_EQ(cellOf(sheets[0], 15000, 1)["value"].toString(), "linha 15000");
+        user.clear();
+        w->ProgressBar1->setValue(0);
+        bool looked = false;
+        QStringList startable; // buttons that could have started something during the export
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, w, [&] {
+            if (!w->exportacao.running || w->ProgressBar1->value() == 0)
+                return;
+            during.stop();
+            looked = true;
+            if (c.reconnect) {
+                w->bt_conectar->click();
+                EXPECT_EQ(w->Lon->text(), "Conectado");
+            }
+            for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                     w->bt_consultar, w->bt_exportar, w->bt_carrega_sql, w->bt_listar_consultas})
+                if (b->isEnabled())
+                    startable << b->text();
+        });
+        during.start(1);
+        // A double click, as the window system delivers one, 0 ms apart.
+        QTest::mouseClick(w->bt_exportar, Qt::LeftButton);
+        QTest::mouseDClick(w->bt_exportar, Qt::LeftButton);
+        QTest::mouseRelease(w->bt_exportar, Qt::LeftButton);
+        for (int i = 0; i < 6000 && (w->exportacao.running || user.messages().empty()); ++i)
+            QTest::qWait(10);
+        QTest::qWait(100); // a second export, if any, would end meanwhile
+
+        ASSERT_TRUE(looked) << "the export ended before the rows showed";
+        EXPECT_TRUE(startable.isEmpty()) << startable.join(", ").toStdString();
+        EXPECT_EQ(user.texts(), QStringList{"Arquivo criado com sucesso!"});
+        const bool connected = !c.connectionLost || c.reconnect;
+        EXPECT_EQ(w->Lon->text(), connected ? "Conectado" : QString::fromUtf8("Sem Conexão"));
+        EXPECT_EQ(w->bt_consultar->isEnabled(), connected);
+        EXPECT_EQ(w->bt_listar_consultas->isEnabled(), connected);
+        EXPECT_TRUE(w->bt_exportar->isEnabled());
+        EXPECT_TRUE(w->bt_carrega_sql->isEnabled());
+        QTest::qWait(20); // the worker thread ends
+        if (!connected)
+            connectToServer();
+        if (c.connectionLost)
+            continue;
+        const QJsonArray sheets = readSheets(exportPath());
+        ASSERT_EQ(rowsOf(sheets[0]).size(), 20001);
+        EXPECT_EQ(cellOf(sheets[0], 1, 1)["value"].toString(), shownFirst);
+        EXPECT_EQ(cellOf(sheets[0], 20000, 1)["value"].toString(), "linha 20000");
+    }
 }
 
 TEST_F(ExportTest, AFailedWriteReportsWhereAndKeepsThePreviousFile)
@@ -330,31 +377,40 @@ TEST_F(ExportTest, OverlongCellsAndSheetRolloverAreWrittenAndReported)
     EXPECT_EQ(cellOf(sheets[0], 2, 1)["value"].toString().size(), 32767);
 }
 
-// Closing the window while rows are written, or later while the workbook is being saved
-// (the window still answers then), stops the export and leaves the earlier file.
-enum class CloseMoment { WritingRows, Saving };
+// Closing the window while rows are written, or later while the workbook is assembled
+// (the window still answers then), stops the export at once and leaves the earlier file.
+enum class CloseMoment { WritingRows, Assembling };
 
 class ClosingDuringAnExport : public ExportTest, public ::testing::WithParamInterface<CloseMoment> {
 protected:
     bool momentReached() const
     {
-        const QProgressBar* bar = w->ProgressBar1;
-        return GetParam() == CloseMoment::WritingRows ? bar->value() > 0 : bar->value() == bar->maximum();
+        if (GetParam() == CloseMoment::WritingRows)
+            return w->ProgressBar1->value() > 0;
+        // The final package is assembled in a second temporary file beside the first.
+        QStringList temporary = QDir(executableDir()).entryList({".Exporta_Quorvi.xlsx.*"}, QDir::Files | QDir::Hidden);
+        temporary.removeIf([](const QString& name) { return name.endsWith(".lock"); });
+        return temporary.size() == 2;
     }
 };
 
-TEST_P(ClosingDuringAnExport, StopsItAndKeepsThePreviousFile)
+TEST_P(ClosingDuringAnExport, StopsItAtOnceAndKeepsThePreviousFile)
 {
     preview("select 1 as n");
     exportAndWait();
     const QByteArray previous = contentOf(exportPath());
-    preview("select g, g * 2 as dobro, 'linha ' || g as texto from generate_series(1, 300000) g");
+    // Texts that hardly compress: the rows' compression is still catching up when the
+    // assembly begins, as in a large export (52 MB of rows; seconds on a busy machine).
+    preview("select g, md5(g::text) || md5((g * 2)::text) || md5((g * 3)::text) || md5((g * 4)::text) as texto "
+            "from generate_series(1, 200000) g");
     w->show();
 
+    QElapsedTimer sinceClose;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, w, [&] {
         if (w->exportacao.running && momentReached()) {
             closer.stop();
+            sinceClose.start();
             w->close(); // answered Yes by the scripted user
         }
     });
@@ -362,9 +418,11 @@ TEST_P(ClosingDuringAnExport, StopsItAndKeepsThePreviousFile)
     user.clear();
     w->bt_exportar->click();
     for (int i = 0; i < 3000 && w->isVisible(); ++i)
-        QTest::qWait(10);
+        QTest::qWait(1);
 
+    ASSERT_TRUE(sinceClose.isValid()) << "the export ended before the moment came";
     EXPECT_FALSE(w->isVisible());
+    EXPECT_LT(sinceClose.elapsed(), 500);
     EXPECT_EQ(user.texts(), QStringList{"Deseja realmente fechar o aplicativo ?"});
     EXPECT_EQ(contentOf(exportPath()), previous);
     EXPECT_TRUE(otherFilesBesideTheExport().isEmpty());
@@ -372,11 +430,11 @@ TEST_P(ClosingDuringAnExport, StopsItAndKeepsThePreviousFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ClosingDuringAnExport,
-                         ::testing::Values(CloseMoment::WritingRows, CloseMoment::Saving),
-                         [](const auto& info) { return info.param == CloseMoment::Saving ? "Saving" : "WritingRows"; });
+                         ::testing::Values(CloseMoment::WritingRows, CloseMoment::Assembling),
+                         [](const auto& info) { return info.param == CloseMoment::Assembling ? "Assembling" : "WritingRows"; });
 
-// The desktop's launcher stands in as a script on PATH: one that opens, one that finds no
-// program for the file, and none at all.
+// The desktop's launcher stands in as a script on PATH: one that opens, ones that fail as
+// xdg-open does, and none at all.
 TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
 {
     preview("select 1 as n");
@@ -385,7 +443,13 @@ TEST_F(ExportTest, AbrirArquivoOpensTheWorkbookOrSaysItCouldNot)
     struct Case { const char* launcher; QString message; };
     const Case cases[] = {
         {"printf '%s' \"$1\" > \"${0%/*}/aberto\"", QString()},
-        {"exit 3", failure + "o programa xdg-open terminou com o código 3"},
+        {"exit 3",  // what xdg-open answers when no program opens the file's kind
+         QString::fromUtf8("Nenhum programa para abrir planilhas está instalado neste computador. Instale um programa "
+                           "de planilhas que abra arquivos .xlsx e clique em \"Abrir Arquivo\" de novo; a planilha "
+                           "exportada está em \"%1\".")
+             .arg(exportPath())},
+        {"exit 4", failure + QString::fromUtf8("o programa associado a ele não conseguiu abri-lo")},
+        {"exit 9", failure + QString::fromUtf8("o programa xdg-open terminou com o código 9")},
         {nullptr, failure + QString::fromUtf8("não foi possível executar o xdg-open: ")},
     };
     const QByteArray path = qgetenv("PATH");

@@ -2,13 +2,16 @@
 #include "app/DatePicker.h"
 #include "app/QueryMemo.h"
 #include "app/UPrincipal.h"
+#include "export/ExportJob.h"
 #include "support/QtPrint.h"
 #include "support/WindowHarness.h"
+#include "support/WorkbookReader.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/resource.h>
 
@@ -88,7 +91,9 @@ TEST_F(ScriptLoadingTest, TheDialogRemembersTheLastConfirmedFile)
     EXPECT_EQ(w->memo_consulta->text(), "select 1");
 }
 
-TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndResetsThePeriod)
+// A cancelled dialog still captions the frame with the dialog's file name (none yet) and
+// opens the period and the company, but the query, its preview and the export stay.
+TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndKeepsTheQuery)
 {
     connectToServer();
     setQueryText("select g from generate_series(1, 3) g");
@@ -99,10 +104,17 @@ TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndResetsThePeriod)
     EXPECT_EQ(w->GroupBox2->title(), "");
     EXPECT_EQ(w->memo_consulta->text(), "select g from generate_series(1, 3) g");
     EXPECT_TRUE(periodEnabled());
-    // A new query is on its way: the last preview is gone, and with it what to export.
-    EXPECT_FALSE(w->q_consulta.isOpen());
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_FALSE(w->bt_exportar->isEnabled());
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
+    ASSERT_TRUE(w->bt_exportar->isEnabled());
+
+    w->bt_exportar->click();
+    for (int i = 0; i < 1000 && user.messages().empty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(user.texts(), QStringList{"Arquivo criado com sucesso!"});
+    const QJsonArray sheets = readSheets(exportPath());
+    ASSERT_EQ(rowsOf(sheets[0]).size(), 4);
+    EXPECT_EQ(cellOf(sheets[0], 3, 0)["value"].toString(), "3");
+    QTest::qWait(20); // the worker thread ends
 }
 
 TEST_F(ScriptLoadingTest, UnreadableOversizedOrNulFilesStopBeforeTheControlsChange)

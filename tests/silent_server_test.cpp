@@ -1,14 +1,17 @@
 // A server that does not answer holds the user no longer than the login time-out, or than
 // an Esc and the grace time the server gets to let go of a statement.
+#include "foundation/Busy.h"
+#include "pickers/UConsultas.h"
+#include "pickers/UEmpresas.h"
 #include "support/DatabaseWaitFixture.h"
 #include "support/QtPrint.h"
+#include "support/Relay.h"
 #include "support/TestDatabase.h"
 
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace planivo;
 
@@ -22,35 +25,6 @@ public:
 
 private:
     QTcpServer m_server;
-};
-
-// Stands between the program and the test server; once told to, it passes nothing on
-// any more, as a server (or a network) that has gone silent.
-class SilencingProxy {
-public:
-    SilencingProxy()
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* client = m_server.nextPendingConnection()) {
-                auto* upstream = new QTcpSocket(client);
-                upstream->connectToHost(QHostAddress::LocalHost, quint16(testdb::port()));
-                const auto pass = [this](QTcpSocket* from, QTcpSocket* to) {
-                    if (!m_silent)
-                        to->write(from->readAll());
-                };
-                QObject::connect(client, &QTcpSocket::readyRead, client, [=] { pass(client, upstream); });
-                QObject::connect(upstream, &QTcpSocket::readyRead, client, [=] { pass(upstream, client); });
-                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-            }
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-    void setSilent(bool silent) { m_silent = silent; }
-
-private:
-    QTcpServer m_server;
-    bool m_silent = false;
 };
 
 } // namespace
@@ -92,7 +66,7 @@ TEST_F(DatabaseWaitTest, ASilentServerFailsAfterTheLoginTimeOutOrAtEsc)
 
 TEST_F(DatabaseWaitTest, AServerThatStopsAnsweringIsGivenUpAfterEsc)
 {
-    SilencingProxy proxy;
+    Relay proxy;
     useServerPort(proxy.port());
     connectToServer();
     struct Case { int escapes; qint64 atLeastMs; qint64 underMs; };
@@ -120,4 +94,46 @@ TEST_F(DatabaseWaitTest, AServerThatStopsAnsweringIsGivenUpAfterEsc)
         EXPECT_EQ(gridFirstValue(), "de novo");
         user.clear();
     }
+}
+
+// Closing the program while the server is silent: the windows go, as at the program's end,
+// and with them the pickers' open cursors and the connection, without waiting for an
+// answer that does not come.
+TEST_F(DatabaseWaitTest, ClosingWithASilentServerEndsAtOnce)
+{
+    testdb::exec("create table if not exists quorvi_consultas_sql (nome varchar(100), consulta text);"
+                 "create table if not exists quorvi_empresa (empresa_codigo integer, empresa_fantasia varchar(60))");
+    Relay proxy;
+    useServerPort(proxy.port());
+    connectToServer();
+    for (auto [picker, opener] : {std::pair<QDialog*, QPushButton*>{FConsultas, w->bt_listar_consultas},
+                                  {FEmpresa, w->bt_selec_empresa}}) {
+        QTimer closeOnceListed;
+        QObject::connect(&closeOnceListed, &QTimer::timeout, picker, [picker] {
+            if (picker->isVisible() && !databaseCallInProgress())
+                picker->reject();
+        });
+        closeOnceListed.start(0);
+        opener->click();
+    }
+    ASSERT_TRUE(FConsultas->q_consultas_banco.isOpen());
+    ASSERT_TRUE(FEmpresa->q_empresa.isOpen());
+    ASSERT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+
+    proxy.setSilent(true);
+    w->show();
+    w->close(); // Yes
+    ASSERT_FALSE(w->isVisible());
+    // A wait for the server would only end at the user's cancel, which nobody can give now.
+    QTimer nobody;
+    QObject::connect(&nobody, &QTimer::timeout, [] {
+        cancelDatabaseCall();
+        cancelDatabaseCall();
+    });
+    nobody.start(1000);
+    QElapsedTimer clock;
+    clock.start();
+    destroyWindows();
+    EXPECT_LT(clock.elapsed(), 500);
+    w = nullptr;
 }

@@ -2,6 +2,7 @@
 #include "foundation/Platform.h"
 #include "export/BackgroundRowWriter.h"
 #include "export/WorkbookWriter.h"
+#include "support/QtPrint.h"
 #include "support/WorkbookReader.h"
 
 #include <QDir>
@@ -50,6 +51,12 @@ double widthOfColumn(const QJsonValue& sheet, int column)
             return range["width"].toDouble();
     }
     return -1;
+}
+
+// The distinct numbers of cells a row that openpyxl's read-only mode yields, as "[4]".
+QString rowWidths(const QJsonValue& readOnlySheet)
+{
+    return QString::fromUtf8(QJsonDocument(readOnlySheet["row_widths"].toArray()).toJson(QJsonDocument::Compact));
 }
 
 QStringList entries(const QString& directory)
@@ -127,6 +134,11 @@ TEST(WorkbookWriter, WritesEveryValueAsTextUnderTheHeaders)
         EXPECT_TRUE(value(sheet, int(i) + 1, 1).isNull()) << i;
     }
     expectTextFormattedThroughout(sheet);
+    // The sheet declares the cells written, not the columns formatted past them.
+    const QJsonArray readOnly = readSheetsReadOnly(path);
+    ASSERT_EQ(readOnly.size(), 1);
+    EXPECT_EQ(readOnly[0]["dimension"].toString(), "A1:D9");
+    EXPECT_EQ(rowWidths(readOnly[0]), "[4]");
 
     EXPECT_NEAR(widthOfColumn(sheet, 1), 9, 1);    // "=SUM(A1)"
     EXPECT_NEAR(widthOfColumn(sheet, 2), 8.43, 1); // nothing in it: the default width
@@ -168,7 +180,7 @@ TEST(WorkbookWriter, ManyRowsReadTheSameInOpenpyxlAndLibreOffice)
             const QString text = expected(row, column);
             const QString openpyxl = value(sheets[0], row, column).toString();
             const QString libreOffice = office[row].value(column);
-            if (openpyxl != text || libreOffice != text) {
+            if (openpyxl != text || libreOffice != text || office[row].size() != 4) {
                 ++mismatches;
                 ADD_FAILURE() << "row " << row << " column " << column << ": expected \"" << text.toStdString()
                               << "\", openpyxl \"" << openpyxl.toStdString() << "\", LibreOffice \""
@@ -266,6 +278,8 @@ TEST(WorkbookWriter, RowsBeyondASheetContinueOnTheNextUnderTheHeader)
 
         const QJsonArray sheets = readSheets(path);
         ASSERT_EQ(sheets.size(), sheetCount) << rowCount;
+        const QJsonArray readOnly = readSheetsReadOnly(path);
+        ASSERT_EQ(readOnly.size(), sheetCount);
         int expected = 1;
         for (int s = 0; s < sheetCount; ++s) {
             const QJsonValue sheet = sheets[s];
@@ -277,33 +291,59 @@ TEST(WorkbookWriter, RowsBeyondASheetContinueOnTheNextUnderTheHeader)
                 EXPECT_EQ(value(sheet, r, 1).toString(), QString::number(2 * expected));
             }
             expectTextFormattedThroughout(sheet);
+            EXPECT_EQ(readOnly[s]["dimension"].toString(), QString("A1:B%1").arg(rowsOf(sheet).size()));
+            EXPECT_EQ(rowWidths(readOnly[s]), "[2]");
         }
         EXPECT_EQ(expected, rowCount + 1) << "every row once, in order";
     }
 }
 
+// Excel's limit counts characters as Excel reads them back: an underscore that has to be
+// escaped ("_x005F_") is one, however much longer it is in the file.
 TEST(WorkbookWriter, ValuesLongerThanACellAreCutBetweenCharactersAndCounted)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Exporta_Quorvi.xlsx");
     const std::string filler(32766, 'a');
-    const std::vector<Row> rows = {{
-        filler + "a",                        // exactly the limit
-        filler + "\xC3\xA7\xC3\xA7",         // the cut falls inside the second c-cedilla
-        filler + "\xF0\x9F\x98\x80",         // an emoji counts two in Excel: it does not fit
-        "_x0041_" + filler,                  // the escape of its underscore counts for the library
-    }};
+    const auto escapes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "_x0041_";
+        return text;
+    };
+    struct Case {
+        const char* header;
+        std::string value;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"exato", filler + "a", filler + "a"},                                  // exactly the limit
+        {"acento", filler + "\xC3\xA7\xC3\xA7", filler + "\xC3\xA7"},         // cut inside the second c-cedilla
+        {"emoji", filler + "\xF0\x9F\x98\x80", filler},                       // counts two in Excel: does not fit
+        {"escape", "_x0041_" + filler, "_x0041_" + filler.substr(6)},
+        {"escapes", escapes(4000), escapes(4000)},                              // 28,000 characters, 52,000 in the file
+        {"escapes_demais", escapes(4681) + "a", escapes(4681)},                 // 32,768 characters
+    };
+    std::vector<std::string> headers;
+    Row row;
+    for (const Case& c : cases) {
+        headers.push_back(c.header);
+        row.push_back(c.value);
+    }
 
-    const WorkbookSummary summary = writeWorkbook(path, {"exato", "acento", "emoji", "escape"}, rows);
-    EXPECT_EQ(summary.cellsCut, 3);
+    const WorkbookSummary summary = writeWorkbook(path, headers, {row});
+    EXPECT_EQ(summary.cellsCut, 4);
 
     const QJsonValue sheet = readSheets(path)[0];
-    EXPECT_EQ(value(sheet, 1, 0).toString(), QString::fromStdString(filler + "a"));
-    EXPECT_EQ(value(sheet, 1, 1).toString(), QString::fromStdString(filler + "\xC3\xA7"));
-    EXPECT_EQ(value(sheet, 1, 2).toString(), QString::fromStdString(filler));
-    const QString escaped = value(sheet, 1, 3).toString();
-    EXPECT_TRUE(escaped.startsWith("_x0041_aaa"));
-    EXPECT_EQ(escaped.size(), 32767 - 6);
+    const QList<QStringList> office = readFirstSheetWithLibreOffice(path);
+    ASSERT_EQ(office.size(), 2);
+    for (size_t column = 0; column < cases.size(); ++column) {
+        SCOPED_TRACE(cases[column].header);
+        const QString kept = QString::fromStdString(cases[column].kept);
+        EXPECT_LE(kept.size(), 32767);
+        EXPECT_EQ(value(sheet, 1, int(column)).toString(), kept);
+        EXPECT_EQ(office[1].value(int(column)), kept);
+    }
 }
 
 TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
@@ -347,7 +387,7 @@ TEST(WorkbookWriter, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     EXPECT_EQ(contentOf(blocked + "/dentro.txt"), "intacto");
 }
 
-TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNothing)
+TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOrStoppedOneChangesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Exporta_Quorvi.xlsx");
@@ -360,17 +400,23 @@ TEST(WorkbookWriter, ASecondWorkbookReplacesTheFirstAndAnAbandonedOneChangesNoth
     // closed, so there the directory at the end shows any file left open.
     const bool namesGoWhileOpen = QSysInfo::kernelType() == "linux";
     const qsizetype openFiles = entries("/proc/self/fd").size();
-    for (const bool explicitly : {true, false}) {
+    enum class Way { Abandoned, Destroyed, StoppedWhileClosing };
+    for (const Way way : {Way::Abandoned, Way::Destroyed, Way::StoppedWhileClosing}) {
         WorkbookWriter writer(path, {"a"}, {.maxDataRowsPerSheet = 2});
         for (int i = 0; i < 5; ++i) {
             writer.writeText(0, "abandonado");
             writer.endRow();
         }
         if (namesGoWhileOpen) {
-            EXPECT_EQ(entries(dir.path()).size(), 2) << "the target and one temporary file";
+            EXPECT_EQ(entries(dir.path()).size(), 3) << "the target, one temporary file and the lock";
         }
-        if (explicitly)
+        if (way == Way::Abandoned)
             writer.abandon();
+        if (way == Way::StoppedWhileClosing) {
+            std::stop_source stop;
+            stop.request_stop();
+            EXPECT_THROW(writer.close(stop.get_token()), Error);
+        }
     }
     EXPECT_EQ(contentOf(path), finished);
     EXPECT_EQ(entries(dir.path()), QStringList{"Exporta_Quorvi.xlsx"});

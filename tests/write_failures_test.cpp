@@ -1,21 +1,27 @@
-// Failures of the settings file's write that only this system can make happen on purpose:
-// a directory that takes no new file (for root too) and a write that fails on the way.
+// Failures of the settings file's and the workbook's writes that only this system can make
+// happen on purpose: a directory that takes no new file (for root too) and a write that
+// fails on the way.
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "app/UPrincipal.h"
+#include "export/WorkbookWriter.h"
 #include "support/FileBytes.h"
 #include "support/NoFileWrites.h"
 #include "support/QtPrint.h"
 #include "support/WindowHarness.h"
+#include "support/WorkbookReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <iostream>
 #include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -105,4 +111,113 @@ TEST_F(SettingsWriteWindow, AWriteThatFailsIsReportedAndTheOldFileStays)
     EXPECT_EQ(bytesOf(executableDir() + "Config.ini"), old);
     EXPECT_EQ(w->Lon->text(), "Conectado");
     EXPECT_TRUE(w->FDConnection1.isOpen());
+}
+
+namespace {
+
+// The hidden files beside the workbook: the temporary files and locks of exports.
+QStringList exportFiles(const QString& directory)
+{
+    return QDir(directory).entryList({".Exporta_Quorvi.xlsx.*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void writeRows(WorkbookWriter& writer, const std::string& text)
+{
+    for (int i = 0; i < 100; ++i) {
+        writer.writeText(0, text);
+        writer.endRow();
+    }
+}
+
+// What the second copy of the program does: it starts an export, says so, and finishes it
+// when told to.
+void exportAsSecondCopy(const QString& directory)
+{
+    WorkbookWriter writer(directory + "/Exporta_Quorvi.xlsx", {"copia"});
+    writeRows(writer, "segunda");
+    std::cout << "exportando" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
+    writer.finish();
+}
+
+constexpr const char* kSecondCopyTest = "ExportLeftovers.GoWhenTheExportEndsButNeverThoseOfARunningCopy";
+
+// Starts the second copy and waits until its export runs: it has a file and its lock.
+void startSecondCopy(QProcess& secondCopy, const QString& directory)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PLANIVO_SECOND_COPY", directory);
+    secondCopy.setProcessEnvironment(environment);
+    secondCopy.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + kSecondCopyTest});
+    while (!secondCopy.readAllStandardOutput().contains("exportando"))
+        ASSERT_TRUE(secondCopy.waitForReadyRead(60000)) << secondCopy.readAllStandardError().toStdString();
+    ASSERT_EQ(exportFiles(directory).size(), 2) << exportFiles(directory).join(' ').toStdString();
+}
+
+} // namespace
+
+// An export that fails because the directory turned read-only before the final rename
+// leaves nothing behind once the directory allows the removal: at once when it does so
+// before the export ends, else at the next export. Another copy of the program exporting
+// into the same directory meanwhile keeps its files and finishes its workbook.
+TEST(ExportLeftovers, GoWhenTheExportEndsButNeverThoseOfARunningCopy)
+{
+    if (const QString directory = qEnvironmentVariable("PLANIVO_SECOND_COPY"); !directory.isEmpty()) {
+        exportAsSecondCopy(directory);
+        return;
+    }
+    for (const bool writableBeforeTheEnd : {true, false}) {
+        SCOPED_TRACE(writableBeforeTheEnd ? "writable again before the export ends" : "read-only when it ends");
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/sobras-XXXXXX");
+        const QString target = dir.filePath("Exporta_Quorvi.xlsx");
+
+        QProcess secondCopy;
+        ASSERT_NO_FATAL_FAILURE(startSecondCopy(secondCopy, dir.path()));
+        const QStringList ofTheSecondCopy = exportFiles(dir.path());
+
+        {
+            std::optional<Unwritable> readOnly;  // outlives the writer when the directory stays read-only
+            WorkbookWriter writer(target, {"n"});
+            writeRows(writer, "primeira");
+            writer.close();
+            readOnly.emplace(dir.path());
+            EXPECT_THROW(writer.commit(), Error);
+            EXPECT_GT(exportFiles(dir.path()).size(), ofTheSecondCopy.size()) << "nothing can go yet";
+            if (writableBeforeTheEnd)
+                readOnly.reset();
+        }
+        if (!writableBeforeTheEnd) {
+            EXPECT_GT(exportFiles(dir.path()).size(), ofTheSecondCopy.size()) << "nothing could go";
+            WorkbookWriter writer(target, {"n"});
+            writeRows(writer, "terceira");
+            writer.finish();
+        }
+        EXPECT_EQ(exportFiles(dir.path()), ofTheSecondCopy);
+
+        secondCopy.write("\n");
+        secondCopy.closeWriteChannel();
+        ASSERT_TRUE(secondCopy.waitForFinished(60000));
+        EXPECT_EQ(secondCopy.exitCode(), 0) << secondCopy.readAllStandardOutput().toStdString();
+        EXPECT_EQ(cellOf(readSheets(target).at(0), 1, 0)["value"].toString(), "segunda");
+        EXPECT_EQ(exportFiles(dir.path()), QStringList());
+    }
+}
+
+// A copy killed while it exports leaves its files; the next export anywhere removes them.
+TEST(ExportLeftovers, OfACopyThatWasKilledGoAtTheNextExport)
+{
+    QTemporaryDir dir;
+    QProcess secondCopy;
+    ASSERT_NO_FATAL_FAILURE(startSecondCopy(secondCopy, dir.path()));
+    secondCopy.kill();
+    ASSERT_TRUE(secondCopy.waitForFinished(60000));
+    const QStringList ofTheKilledCopy = exportFiles(dir.path());
+    EXPECT_EQ(ofTheKilledCopy.size(), 2);
+
+    WorkbookWriter writer(dir.filePath("Exporta_Quorvi.xlsx"), {"n"});
+    const QStringList now = exportFiles(dir.path());
+    EXPECT_EQ(now.size(), 2) << "this export's file and lock";
+    for (const QString& name : ofTheKilledCopy)
+        EXPECT_FALSE(now.contains(name)) << name.toStdString();
 }

@@ -9,8 +9,10 @@ PLANIVO_PACKAGES=(
   postgresql-15 python3-openpyxl libreoffice-calc-nogui
   xvfb xauth fonts-dejavu-core locales
 )
-# What the desktop needs to open the exported workbook.
-PLANIVO_DEMO_PACKAGES=(xdg-utils)
+# What the desktop needs to open the exported workbook: the launcher that "Abrir Arquivo"
+# calls and a spreadsheet program. Gnumeric, because LibreOffice with a window
+# (libreoffice-calc) cannot be installed beside the tests' libreoffice-calc-nogui.
+PLANIVO_DEMO_PACKAGES=(xdg-utils gnumeric)
 
 PLANIVO_TEST_LOCALE=pt_BR.UTF-8
 

@@ -303,8 +303,7 @@ void TFPrinc::conecta_postgres(const QString& ip)
         img_online->show();
         img_offline->hide();
         setLabelText(Lon, QStringLiteral("Conectado"));
-        bt_consultar->setEnabled(true);
-        bt_listar_consultas->setEnabled(true);
+        habilita_acoes();
         bt_selec_empresa->setEnabled(true);
     } catch (const Error& error) {
         mostra_sem_conexao();
@@ -322,10 +321,20 @@ void TFPrinc::mostra_sem_conexao()
     img_online->hide();
     img_offline->show();
     setLabelText(Lon, QStringLiteral("Sem Conexão"));
-    bt_consultar->setEnabled(false);
-    bt_listar_consultas->setEnabled(false);
-    bt_selec_empresa->setEnabled(false);
     bt_conectar->setEnabled(true);
+    habilita_acoes();
+    bt_selec_empresa->setEnabled(false);
+}
+
+// "Conectar" is disabled exactly while the window shows a connection. An export holds the
+// buttons until its end, also when the connection is made again meanwhile.
+void TFPrinc::habilita_acoes()
+{
+    const bool livre = !exportacao.running;
+    const bool conectado = !bt_conectar->isEnabled();
+    bt_consultar->setEnabled(livre && conectado);
+    bt_listar_consultas->setEnabled(livre && conectado);
+    bt_carrega_sql->setEnabled(livre);
 }
 
 // ---- Query preparation and preview ----
@@ -374,15 +383,20 @@ void TFPrinc::fecha_visualizacao()
 
 // ---- Script loading ----
 
+// A cancelled dialog still captions the frame with the dialog's file name and opens the
+// period and the company for a new choice, but the query, its preview and what there is
+// to export stay as they were.
 void TFPrinc::bt_carrega_sqlClick()
 {
-    if (OpenDialog1.execute())
+    const bool confirmado = OpenDialog1.execute();
+    if (confirmado)
         memo_consulta->setText(readScriptFile(OpenDialog1.fileName()));
     setCaption(GroupBox2, OpenDialog1.fileName());
     calendar_ini->setEnabled(true);
     calendar_fim->setEnabled(true);
     bt_selec_empresa->setEnabled(true);
-    fecha_visualizacao();
+    if (confirmado)
+        fecha_visualizacao();
 }
 
 // ---- Pickers ----
@@ -407,6 +421,11 @@ void TFPrinc::bt_exportarClick()
                     kOkWarning);
         return;
     }
+    // The export holds the window from the click on: a second click already on its way,
+    // or one made while the export passes through the event loop, finds nothing to start.
+    exportacao = ExportState{true, false};
+    bt_exportar->setEnabled(false);
+    habilita_acoes();
     auto* worker = new ThreadExpExcel(*this);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
@@ -416,8 +435,13 @@ void TFPrinc::bt_abre_excelClick()
 {
     const QString path = exportPath();
     // The desktop answers later; the window does not wait for it.
-    platform::openDocument(path, [path](const QString& reason) {
-        showMessage(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, reason),
+    platform::openDocument(path, [path](const platform::OpenFailure& failure) {
+        showMessage(failure.noProgram
+                        ? QStringLiteral("Nenhum programa para abrir planilhas está instalado neste computador. "
+                                         "Instale um programa de planilhas que abra arquivos .xlsx e clique em "
+                                         "\"Abrir Arquivo\" de novo; a planilha exportada está em \"%1\".")
+                              .arg(path)
+                        : QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, failure.reason),
                     QStringLiteral("Atenção"), kOkInformation);
     });
 }

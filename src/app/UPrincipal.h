@@ -24,8 +24,8 @@ class DataGrid;
 class DatePicker;
 class QueryMemo;
 
-// The export in progress, as the main window sees it: closing the window during an
-// export stops it.
+// The export in progress, as the main window sees it: from the click on "Exportar" until
+// its closing message nothing else can start, and closing the window stops it.
 struct ExportState {
     bool running = false;
     bool cancelRequested = false;
@@ -97,6 +97,9 @@ public:
     // A new query text is on its way into the query box: the preview of the last one
     // closes, and there is nothing to export until the next "Visualizar".
     void fecha_visualizacao();
+    // The buttons that start work on a query: none while an export runs, otherwise as the
+    // connection stands in the window.
+    void habilita_acoes();
 
     // Sets a label that is sized to its text.
     static void setLabelText(QLabel* label, const QString& text);

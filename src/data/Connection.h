@@ -65,8 +65,9 @@ public:
     // The statements that the result sets send, as PQexecParams (no parameters),
     // PQprepare, PQdescribePrepared and PQexecPrepared of the unnamed statement do. Each
     // returns the last result, or null with the reason in the connection's error text;
-    // throws CancelledByUser when the user cancels it. A connection that the server did
-    // not let go of after a cancel is closed, and the owner told as for a broken one.
+    // throws CancelledByUser when the user cancels it before the server has finished it.
+    // A connection that the server did not let go of after a cancel is closed, and the
+    // owner told as for a broken one.
     PGresult* exec(const QByteArray& command);
     PGresult* prepare(const QByteArray& text);
     PGresult* describePrepared();

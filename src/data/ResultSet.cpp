@@ -103,8 +103,11 @@ ResultSet::ResultSet(QString name, Connection& connection, FetchMode mode, QObje
 {
 }
 
+// Result sets go at the program's end, just before their connection: the cursor goes with
+// the connection, without a word to a server that may no longer answer.
 ResultSet::~ResultSet()
 {
+    m_cursor.clear();
     release();
 }
 

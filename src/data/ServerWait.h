@@ -41,9 +41,12 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
 
 // Sends one command through `send` (a PQsend... call) and waits for its results. Returns
 // the last result, as PQexec does, or null with the reason in the connection's error
-// text. A cancel asks the server to stop (PQcancel) and then fails with CancelledByUser;
-// when the server does not answer that within a grace time, or the user cancels again,
-// the call gives up on the connection.
+// text. A cancel asks the server to stop (PQcancel), and fails with CancelledByUser only
+// when the server did stop the command: one that ended all the same stands. Either way
+// the call returns only once the server has taken the cancel request, which would
+// otherwise stop the next command. When the server does not answer, or does not take the
+// request, within a grace time, or the user cancels again, the call gives up on the
+// connection.
 PGresult* callWaiting(PGconn* conn, const std::function<int(PGconn*)>& send);
 
 } // namespace planivo

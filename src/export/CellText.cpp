@@ -102,7 +102,7 @@ CellText prepareCellText(std::string_view utf8, std::string& buffer)
     size_t i = 0;
     while (i < utf8.size()) {
         // Plain ASCII runs are the common case: one append per run.
-        const size_t room = kMaxCellLength - std::max(units, points);
+        const size_t room = kMaxCellLength - units;
         const size_t runLimit = std::min(utf8.size(), i + room);
         size_t end = i;
         while (end < runLimit && isPlainAscii(byteAt(utf8, end)))
@@ -115,14 +115,14 @@ CellText prepareCellText(std::string_view utf8, std::string& buffer)
             continue;
         }
         const Piece piece = pieceAt(utf8, i);
-        if (units + piece.units > kMaxCellLength || points + piece.points > kMaxCellLength)
-            return {buffer.c_str(), units, true};
+        if (units + piece.units > kMaxCellLength)
+            return {buffer.c_str(), units, points, true};
         buffer.append(piece.text);
         units += piece.units;
         points += piece.points;
         i += piece.consumed;
     }
-    return {buffer.c_str(), units, false};
+    return {buffer.c_str(), units, points, false};
 }
 
 } // namespace planivo

@@ -13,6 +13,7 @@ inline constexpr quint32 kMaxCellLength = 32767;
 struct CellText {
     const char* data;  // NUL-terminated, valid UTF-8; points into the caller's buffer
     quint32 length;    // in UTF-16 code units, what Excel shows as the text's length
+    quint32 points;    // code points of `data`, escapes included: libxlsxwriter's count
     bool cut;          // the value was longer than a cell holds and lost its end
 };
 
@@ -21,9 +22,9 @@ struct CellText {
 //   which an XML file can hold) become U+FFFD;
 // - a literal "_xHHHH_", or "_xHHHH" before a control character, gets its underscore
 //   escaped as "_x005F_", since Excel reads that pattern as an escaped character;
-// - the text is cut after kMaxCellLength code units, never inside a character. The
-//   cut also keeps libxlsxwriter's own count (code points of what it receives,
-//   escapes included) within the limit, or it would refuse the cell.
+// - the text is cut after kMaxCellLength code units as Excel reads them back (an
+//   escaped underscore is one), never inside a character. The escapes can take
+//   `points` past the limit of libxlsxwriter's own count: see WorkbookWriter.
 CellText prepareCellText(std::string_view utf8, std::string& buffer);
 
 } // namespace planivo

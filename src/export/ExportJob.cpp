@@ -4,7 +4,6 @@
 #include "foundation/Settings.h"
 #include "data/ResultSet.h"
 #include "export/BackgroundRowWriter.h"
-#include "export/ExportLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,18 +57,20 @@ std::vector<std::string> headersOf(const ResultRows& rows)
 }
 
 // Assembling and compressing a large workbook takes seconds: it runs on a thread of its
-// own while the window goes on repainting and answering. A stop waits for it, and the
-// writer then drops the file.
+// own while the window goes on repainting and answering. A stop drops the workbook at
+// once: the thread is told, and gives up within a block of the rows.
 void closeWhileHandlingEvents(WorkbookWriter& writer, ExportProgress& progress, std::chrono::milliseconds interval)
 {
-    std::future<void> closing = std::async(std::launch::async, [&writer] {
+    std::stop_source stop;
+    std::future<void> closing = std::async(std::launch::async, [&writer, token = stop.get_token()] {
         platform::lowerCurrentThreadPriority();
-        writer.close();
+        writer.close(token);
     });
     try {
         while (closing.wait_for(interval) != std::future_status::ready)
             progress.handleEvents();
     } catch (...) {
+        stop.request_stop();
         closing.wait();
         throw;
     }
@@ -86,7 +87,6 @@ QString exportPath()
 WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportProgress& progress,
                            const WorkbookOptions& options, EventPacing pacing)
 {
-    const ExportLock lock(path);
     // The header row goes first in the file (rows are streamed in order), although the
     // user sees it handled after the data.
     WorkbookWriter writer(path, headersOf(rows), options);

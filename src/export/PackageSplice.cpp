@@ -30,6 +30,12 @@ void check(int code)
         throwZip(code);
 }
 
+void checkStop(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw std::system_error(ECANCELED, std::generic_category());
+}
+
 // The parts of the package that libxlsxwriter wrote, one after the other as they lie in the
 // file. Its writer fills in each part's sizes and checksum in the part's own header, and
 // the parts are small (the rows are elsewhere): no zip64 fields, no data descriptors.
@@ -97,7 +103,7 @@ public:
     }
     ~Writer()
     {
-        if (m_file)
+        if (m_file)  // on the way out of a failure that is reported already
             zipClose(m_file, nullptr);
     }
     zipFile get() const { return m_file; }
@@ -137,8 +143,7 @@ std::string inflated(const Parts::Part& part)
     stream.next_out = reinterpret_cast<Bytef*>(text.data());
     stream.avail_out = uInt(text.size());
     const int status = inflate(&stream, Z_FINISH);
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || stream.avail_out != 0)
+    if (inflateEnd(&stream) != Z_OK || status != Z_STREAM_END || stream.avail_out != 0)
         throwZip(Z_DATA_ERROR);
     return text;
 }
@@ -155,9 +160,12 @@ void writeDeflated(zipFile target, std::string_view text, int flush)
     stream.avail_in = uInt(text.size());
     stream.next_out = out.data();
     stream.avail_out = uInt(out.size());
-    deflate(&stream, flush);
+    const int status = deflate(&stream, flush);
     const unsigned produced = unsigned(out.size() - stream.avail_out);
-    deflateEnd(&stream);
+    // A stream left open for more to follow is, to deflateEnd, one not finished.
+    const int ended = deflateEnd(&stream);
+    if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || ended == Z_STREAM_ERROR)
+        throwZip(Z_STREAM_ERROR);
     check(zipWriteInFileInZip(target, out.data(), produced));
 }
 
@@ -182,7 +190,7 @@ quint32 crcOf(std::string_view text)
 // The worksheet with its rows between the sheetData tags: its beginning, the rows and its
 // end are three deflate streams one after the other, which is one deflate stream, and
 // their checksums combine into the whole one's.
-void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows)
+void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows, const std::stop_token& stop)
 {
     const std::string xml = inflated(part);
     const size_t at = xml.find(kEmptySheetData);
@@ -190,7 +198,7 @@ void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows)
         throw std::logic_error("spliceRows: a worksheet without its empty rows: " + part.name);
     const std::string_view head = std::string_view(xml).substr(0, at + kSheetDataStart.size());
     const std::string_view tail = std::string_view(xml).substr(at + kSheetDataStart.size());
-    const RowCompressor::Deflated deflated = rows.deflated();
+    const RowCompressor::Deflated deflated = rows.deflated(stop);
 
     const quint64 size = head.size() + deflated.rawSize + tail.size();
     const zip_fileinfo info = infoOf(part);
@@ -199,6 +207,7 @@ void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows)
     writeDeflated(target, head, Z_SYNC_FLUSH);
     std::vector<char> buffer(kChunk);
     for (quint64 left = deflated.size; left > 0;) {
+        checkStop(stop);
         const size_t read = std::fread(buffer.data(), 1, size_t(std::min<quint64>(left, buffer.size())), deflated.data);
         if (read == 0)
             throw std::system_error(std::ferror(deflated.data) && errno ? errno : EIO, std::generic_category());
@@ -214,14 +223,16 @@ void writeSheet(zipFile target, const Parts::Part& part, RowCompressor& rows)
 
 } // namespace
 
-void spliceRows(const QByteArray& parts, const QByteArray& target, const std::vector<RowCompressor*>& sheets)
+void spliceRows(const QByteArray& parts, const QByteArray& target, const std::vector<RowCompressor*>& sheets,
+                std::stop_token stop)
 {
     Parts reader(parts);
     Writer writer(target);
     for (Parts::Part part; reader.next(part);) {
+        checkStop(stop);
         const size_t sheet = sheetNumber(part.name);
         if (sheet >= 1 && sheet <= sheets.size())
-            writeSheet(writer.get(), part, *sheets[sheet - 1]);
+            writeSheet(writer.get(), part, *sheets[sheet - 1], stop);
         else
             copyRaw(writer.get(), part);
     }

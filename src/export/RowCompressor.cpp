@@ -1,12 +1,13 @@
 #include "export/RowCompressor.h"
 
 #include "foundation/Platform.h"
+#include "export/ExportTemporaries.h"
 
-#include <QRandomGenerator>
 #include <zlib.h>
 
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 #include <system_error>
 
 namespace planivo {
@@ -26,28 +27,39 @@ constexpr std::chrono::milliseconds kIdle(5);
     throw std::system_error(errorNumber ? errorNumber : EIO, std::generic_category());
 }
 
-// Deflates `size` bytes into `output`; false when the output fails (errno says why).
-bool deflateInto(z_stream& stream, unsigned char* data, size_t size, int flush, FILE* output,
-                 std::vector<unsigned char>& out, quint64& written)
+// Deflates `size` bytes into `output`: 0, or the system's error number when the output
+// fails (EIO when zlib finds the stream broken).
+int deflateInto(z_stream& stream, unsigned char* data, size_t size, int flush, FILE* output,
+                std::vector<unsigned char>& out, quint64& written)
 {
     stream.next_in = data;
     stream.avail_in = uInt(size);
     do {
         stream.next_out = out.data();
         stream.avail_out = uInt(out.size());
-        deflate(&stream, flush);  // cannot fail with a valid stream and room for output
+        // Z_BUF_ERROR only says that a call found nothing to do.
+        if (deflate(&stream, flush) == Z_STREAM_ERROR)
+            return EIO;
         const size_t produced = out.size() - stream.avail_out;
         if (produced && std::fwrite(out.data(), 1, produced, output) != produced)
-            return false;
+            return errno ? errno : EIO;
         written += produced;
     } while (stream.avail_out == 0);
-    return true;
+    return 0;
 }
 
 } // namespace
 
-RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(directory)
+RowCompressor::RowCompressor(ExportTemporaries& temporaries) : m_temporaries(temporaries)
 {
+    switch (deflateInit2(&m_stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY)) {
+    case Z_OK:
+        break;
+    case Z_MEM_ERROR:
+        throwSystem(ENOMEM);
+    default:  // the parameters or the library's version
+        throw std::logic_error("RowCompressor: zlib refuses the stream");
+    }
     try {
         m_rows = openScratch("wb");
         m_reader = std::fopen(m_names.back().constData(), "rb");
@@ -62,6 +74,7 @@ RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(director
         m_thread = std::thread([this] { run(); });
     } catch (...) {
         closeFiles();
+        deflateEnd(&m_stream);
         throw;
     }
 }
@@ -69,21 +82,27 @@ RowCompressor::RowCompressor(const QByteArray& directory) : m_directory(director
 RowCompressor::~RowCompressor()
 {
     if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        stopThread();
         m_thread.join();
     }
     closeFiles();
+    // The stream ends on a byte boundary without a final block, so zlib answers that it
+    // was not finished (Z_DATA_ERROR): that is the design, not a fault.
+    deflateEnd(&m_stream);
 }
 
-// A random name of its own in the directory: 64 random bits, so no other file has it.
+void RowCompressor::stopThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
 FILE* RowCompressor::openScratch(const char* mode)
 {
-    const QByteArray name = m_directory + "/.planivo-"
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray name = m_temporaries.newName();
     FILE* file = std::fopen(name.constData(), mode);
     if (!file)
         throwSystem(errno);
@@ -127,9 +146,12 @@ void RowCompressor::endRows()
         throwSystem(errorNumber);
 }
 
-RowCompressor::Deflated RowCompressor::deflated()
+RowCompressor::Deflated RowCompressor::deflated(std::stop_token stop)
 {
-    m_thread.join();
+    {
+        const std::stop_callback stopping(stop, [this] { stopThread(); });
+        m_thread.join();
+    }
     if (m_error)
         throwSystem(m_error);
     if (std::fflush(m_output) != 0)
@@ -143,8 +165,6 @@ RowCompressor::Deflated RowCompressor::deflated()
 void RowCompressor::run() noexcept
 {
     platform::lowerCurrentThreadPriority();
-    z_stream stream{};
-    deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::vector<unsigned char> in(kChunk);
     std::vector<unsigned char> out(kChunk);
     int errorNumber = 0;
@@ -167,10 +187,9 @@ void RowCompressor::run() noexcept
         if (read > 0) {
             m_crc = quint32(crc32(m_crc, in.data(), uInt(read)));
             m_rawSize += read;
-            if (!deflateInto(stream, in.data(), read, Z_NO_FLUSH, m_output, out, m_size)) {
-                errorNumber = errno;
+            errorNumber = deflateInto(m_stream, in.data(), read, Z_NO_FLUSH, m_output, out, m_size);
+            if (errorNumber)
                 break;
-            }
             continue;
         }
         if (std::ferror(m_reader)) {
@@ -179,14 +198,12 @@ void RowCompressor::run() noexcept
         }
         if (ended) {
             // A byte boundary without a final block: more deflate data may follow.
-            if (!deflateInto(stream, nullptr, 0, Z_SYNC_FLUSH, m_output, out, m_size))
-                errorNumber = errno;
+            errorNumber = deflateInto(m_stream, nullptr, 0, Z_SYNC_FLUSH, m_output, out, m_size);
             break;
         }
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, kIdle, [this] { return m_stop || m_rowsEnded; });
     }
-    deflateEnd(&stream);
     std::lock_guard lock(m_mutex);
     m_error = errorNumber ? errorNumber : (m_stop ? ECANCELED : 0);
 }

@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <zlib.h>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 namespace planivo {
+
+class ExportTemporaries;
 
 // The rows of one worksheet, compressed while they are being written. libxlsxwriter keeps
 // a worksheet's rows in a scratch file and compresses them only when the workbook is
@@ -26,7 +30,8 @@ public:
         quint32 crc;          // CRC-32 of those rows
     };
 
-    explicit RowCompressor(const QByteArray& directory);
+    // Its scratch files are named by `temporaries`.
+    explicit RowCompressor(ExportTemporaries& temporaries);
     ~RowCompressor();  // stops the thread; the scratch files go
     RowCompressor(const RowCompressor&) = delete;
     RowCompressor& operator=(const RowCompressor&) = delete;
@@ -35,16 +40,18 @@ public:
     FILE* rows() const { return m_rows; }
     // After the last row: the rest is compressed in the background.
     void endRows();
-    // Waits until every row is compressed. After endRows.
-    Deflated deflated();
+    // Waits until every row is compressed. After endRows. A stop ends the compression at
+    // its next block, and the wait with ECANCELED.
+    Deflated deflated(std::stop_token stop = {});
 
 private:
     void run() noexcept;
+    void stopThread();
     FILE* openScratch(const char* mode);
     void removeNames() noexcept;
     void closeFiles() noexcept;
 
-    QByteArray m_directory;
+    ExportTemporaries& m_temporaries;
     std::vector<QByteArray> m_names;  // scratch files' names not removed yet
     FILE* m_rows = nullptr;
     FILE* m_reader = nullptr;
@@ -57,7 +64,8 @@ private:
     int m_error = 0;
     std::thread m_thread;
 
-    // Written by the thread until it ends.
+    // Used by the thread until it ends.
+    z_stream m_stream{};
     quint64 m_rawSize = 0;
     quint64 m_size = 0;
     quint32 m_crc = 0;

@@ -79,24 +79,22 @@ void ThreadExpExcel::run()
     QMetaObject::invokeMethod(&m_principal, [this] { Texporta_excel(); }, Qt::BlockingQueuedConnection);
 }
 
+// The click on "Exportar" has disabled the buttons and marked the export as running.
 void ThreadExpExcel::Texporta_excel()
 {
     TFPrinc& f = m_principal;
-    f.bt_exportar->setEnabled(false);
-    f.bt_consultar->setEnabled(false);
     Contador = 0;
     WindowProgress progress(*this, f);
-    f.exportacao = ExportState{true, false};
     auto finish = [&] {
         progress.publish();
         f.exportacao.running = false;
-        // A new query text chosen meanwhile closed the preview: nothing to export then.
-        f.bt_exportar->setEnabled(f.q_consulta.isOpen());
-        f.bt_consultar->setEnabled(true);
+        f.bt_exportar->setEnabled(true);
+        f.habilita_acoes();
     };
     try {
-        // The rows are held for the whole export: the window stays usable meanwhile, and
-        // choosing another query closes the preview, not these rows.
+        // A close asked for between the click and now stops the export before it begins.
+        if (f.exportacao.cancelRequested)
+            throw ExportCancelled();
         const std::shared_ptr<const ResultRows> rows = f.q_consulta.rows();
         const ResultRows closed; // no rows and no columns, as a closed result set
         const WorkbookSummary summary = exportRows(rows ? *rows : closed, exportPath(), progress, f.opcoesPlanilha);

@@ -8,12 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -38,6 +38,7 @@ double columnWidth(quint32 longest)
 
 WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options)
     : m_targetPath(std::move(targetPath))
+    , m_temporaries(m_targetPath)
     , m_nativeDirectory(QFile::encodeName(QFileInfo(m_targetPath).absolutePath()))
     , m_headers(std::move(headers))
     , m_options(options)
@@ -58,20 +59,12 @@ WorkbookWriter::WorkbookWriter(QString targetPath, std::vector<std::string> head
     }
 }
 
-// A hidden name beside the target, so that the final rename stays on one file system.
 QByteArray WorkbookWriter::createTemporary()
 {
-    const QFileInfo target(m_targetPath);
-    for (int attempt = 0;; ++attempt) {
-        const QByteArray candidate = QFile::encodeName(
-            QStringLiteral("%1/.%2.%3")
-                .arg(target.absolutePath(), target.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        QFile file(QFile::decodeName(candidate));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        if (!file.exists() || attempt == 99)
-            fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(m_targetPath, file.errorString()));
+    try {
+        return m_temporaries.create();
+    } catch (const Error& error) {
+        fail(error.message());
     }
 }
 
@@ -125,7 +118,7 @@ WorkbookSummary WorkbookWriter::finish()
     return commit();
 }
 
-void WorkbookWriter::close()
+void WorkbookWriter::close(std::stop_token stop)
 {
     if (!m_workbook)
         throw std::logic_error("WorkbookWriter: closed twice or after abandon");
@@ -135,26 +128,26 @@ void WorkbookWriter::close()
     errno = 0;
     if (const lxw_error code = workbook_close(std::exchange(m_workbook, nullptr)))
         failInLibrary(QStringLiteral("fechar a pasta de trabalho"), code, errno);
-    assemble();
+    assemble(stop);
     makeDurable();
 }
 
 // libxlsxwriter's package has every worksheet without its rows; the final one, in a
 // second temporary file, gets them from their compressors.
-void WorkbookWriter::assemble()
+void WorkbookWriter::assemble(const std::stop_token& stop)
 {
-    m_nativeAssembled = createTemporary();
+    const QByteArray assembled = createTemporary();
     std::vector<RowCompressor*> sheets;
     for (const auto& rows : m_sheetRows)
         sheets.push_back(rows.get());
     try {
-        spliceRows(m_nativeTemporary, m_nativeAssembled, sheets);
+        spliceRows(m_nativeTemporary, assembled, sheets, stop);
     } catch (const std::system_error& error) {
         failWithReason(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2"), qt_error_string(error.code().value()));
     }
     m_sheetRows.clear();
     QFile::remove(QFile::decodeName(m_nativeTemporary));
-    m_nativeTemporary = std::exchange(m_nativeAssembled, {});
+    m_nativeTemporary = assembled;
 }
 
 WorkbookSummary WorkbookWriter::commit()
@@ -183,12 +176,8 @@ void WorkbookWriter::abandon() noexcept
         m_workbook = nullptr;
     }
     m_sheetRows.clear();
-    for (QByteArray* name : {&m_nativeTemporary, &m_nativeAssembled}) {
-        if (!name->isEmpty()) {
-            QFile::remove(QFile::decodeName(*name));
-            name->clear();
-        }
-    }
+    m_temporaries.removeFiles();
+    m_nativeTemporary.clear();
 }
 
 void WorkbookWriter::startSheet()
@@ -199,7 +188,7 @@ void WorkbookWriter::startSheet()
         failInLibrary(QStringLiteral("criar a planilha %1").arg(name), LXW_ERROR_MEMORY_MALLOC_FAILED);
     m_sheets.push_back(m_sheet);
     try {
-        m_sheetRows.push_back(std::make_unique<RowCompressor>(m_nativeDirectory));
+        m_sheetRows.push_back(std::make_unique<RowCompressor>(m_temporaries));
     } catch (const std::system_error& error) {
         failWithReason(QStringLiteral("Falha ao gravar os dados temporários do arquivo \"%1\": %2"),
                        qt_error_string(error.code().value()));
@@ -231,6 +220,11 @@ void WorkbookWriter::finishSheet()
                        qt_error_string(error.code().value()));
     }
     const QString operation = QStringLiteral("ajustar as colunas da planilha %1").arg(sheetName(m_summary.sheets));
+    // A formatted column counts for the library as used: the worksheet would declare
+    // itself as wide as Excel allows, and readers that trust the declaration (openpyxl's
+    // read-only mode, pandas) would read 16,384 cells a row. It declares the cells written.
+    const lxw_col_t usedFirst = m_sheet->dim_colmin;
+    const lxw_col_t usedLast = m_sheet->dim_colmax;
     const auto columns = lxw_col_t(m_headers.size());
     for (lxw_col_t column = 0; column < columns; ++column) {
         if (const lxw_error code =
@@ -242,6 +236,8 @@ void WorkbookWriter::finishSheet()
                 worksheet_set_column(m_sheet, columns, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat))
             failInLibrary(operation, code);
     }
+    m_sheet->dim_colmin = usedFirst;
+    m_sheet->dim_colmax = usedLast;
 }
 
 void WorkbookWriter::beginCell(int column)
@@ -261,8 +257,27 @@ void WorkbookWriter::writeCell(int column, std::string_view utf8)
     const CellText text = prepareCellText(utf8, m_cellBuffer);
     m_summary.cellsCut += text.cut;
     m_longest[column] = std::max(m_longest[column], text.length);
-    if (const lxw_error code = worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.data, m_textFormat))
+    const bool libraryTakesIt = text.points <= kMaxCellLength;  // the library counts to the same limit
+    if (const lxw_error code = worksheet_write_string(m_sheet, m_row, lxw_col_t(column),
+                                                      libraryTakesIt ? text.data : "_", m_textFormat))
         failOnCell(column, code);
+    if (!libraryTakesIt)
+        putTextInCell(column, text.data);
+}
+
+// libxlsxwriter refuses a text of more code points than a cell holds, and counts each
+// escaped underscore as seven: a text that fits Excel's count but not the library's
+// replaces the stand-in of the cell just written. In constant-memory mode that cell
+// waits in the row's array until the row is written; the library frees its text with
+// free() and escapes control characters as it does here.
+void WorkbookWriter::putTextInCell(int column, const char* utf8)
+{
+    char* escaped = lxw_escape_control_characters(utf8);
+    if (!escaped)
+        failOnCell(column, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    lxw_cell* cell = m_sheet->array[column];
+    std::free(cell->u.string);
+    cell->u.string = escaped;
 }
 
 void WorkbookWriter::failOnCell(int column, int code)

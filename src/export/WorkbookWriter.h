@@ -1,9 +1,12 @@
 #pragma once
 
+#include "export/ExportTemporaries.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +31,11 @@ struct WorkbookSummary {
 };
 
 // Writes a workbook of texts, cell by cell and row by row, to a temporary file beside
-// the target; finish() renames it over the target, so an existing target is replaced
-// only by a complete workbook. Every cell of the data worksheets, written or not, has
-// the text format "@", and the header row leads each worksheet ("Planilha1",
-// "Planilha2", ...). Failures throw planivo::Error and leave no temporary file.
+// the target (ExportTemporaries); finish() renames it over the target, so an existing
+// target is replaced only by a complete workbook. Every cell of the data worksheets,
+// written or not, has the text format "@", and the header row leads each worksheet
+// ("Planilha1", "Planilha2", ...). Failures throw planivo::Error and leave no temporary
+// file where the directory allows its removal.
 class WorkbookWriter {
 public:
     WorkbookWriter(QString targetPath, std::vector<std::string> headers, WorkbookOptions options = {});
@@ -47,8 +51,9 @@ public:
     // close() then commit().
     WorkbookSummary finish();
     // Completes the temporary file and makes it durable: the slow part (assembly and
-    // compression), which touches nothing but this writer.
-    void close();
+    // compression), which touches nothing but this writer. A stop, from any thread, ends
+    // the assembly within a block of the rows and fails the close.
+    void close(std::stop_token stop = {});
     // Puts the closed temporary file in the target's place.
     WorkbookSummary commit();
     // Drops the workbook: the temporary file goes, the target stays as it was.
@@ -57,11 +62,12 @@ public:
 private:
     QByteArray createTemporary();
     void openWorkbook();
-    void assemble();
+    void assemble(const std::stop_token& stop);
     void startSheet();
     void finishSheet();
     void beginCell(int column);
     void writeCell(int column, std::string_view utf8);
+    void putTextInCell(int column, const char* utf8);
     void makeDurable();
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failOnCell(int column, int code);
@@ -69,9 +75,9 @@ private:
     [[noreturn]] void failWithReason(const QString& messageTemplate, const QString& reason);
 
     QString m_targetPath;
+    ExportTemporaries m_temporaries;
     QByteArray m_nativeDirectory;  // where libxlsxwriter keeps its scratch files
     QByteArray m_nativeTemporary;  // empty once renamed or removed
-    QByteArray m_nativeAssembled;  // the final package while it is assembled
     std::vector<std::string> m_headers;
     WorkbookOptions m_options;
 

@@ -44,8 +44,15 @@ void lowerCurrentThreadPriority();
 // when it is, or when the socket failed (the next read or write then says why).
 bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs);
 
-// Asks the desktop to open the file with the program registered for it. When nothing
-// could be opened, `failed` is called later on the calling thread, with the reason.
-void openDocument(const QString& path, std::function<void(const QString& reason)> failed);
+// Why the desktop opened nothing.
+struct OpenFailure {
+    bool noProgram = false;  // no program is registered for the file's kind
+    QString reason;          // otherwise, in the user's words
+};
+
+// Asks the desktop to open the file with the program registered for it, in a maximised
+// window where the system takes that wish (Windows). When nothing could be opened,
+// `failed` is called later on the calling thread.
+void openDocument(const QString& path, std::function<void(const OpenFailure&)> failed);
 
 } // namespace planivo::platform

@@ -90,18 +90,41 @@ bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs)
     return ready > 0 || (ready < 0 && errno != EINTR);
 }
 
-void openDocument(const QString& path, std::function<void(const QString& reason)> failed)
+namespace {
+
+// xdg-open's exit codes, as its manual gives them.
+OpenFailure openFailure(int xdgOpenExitCode)
+{
+    switch (xdgOpenExitCode) {
+    case 2:
+        return {false, QStringLiteral("o arquivo não foi encontrado")};
+    case 3:  // no program for the file's kind, nor any to fall back on
+        return {true, {}};
+    case 4:
+        return {false, QStringLiteral("o programa associado a ele não conseguiu abri-lo")};
+    default:
+        return {false, QStringLiteral("o programa xdg-open terminou com o código %1").arg(xdgOpenExitCode)};
+    }
+}
+
+} // namespace
+
+// The desktop's launcher has no say over the program's window: it opens as the program's
+// own settings say.
+void openDocument(const QString& path, std::function<void(const OpenFailure&)> failed)
 {
     auto* opener = new QProcess;
     QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int exitCode, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || exitCode != 0)
-            failed(QStringLiteral("o programa xdg-open terminou com o código %1").arg(exitCode));
+        if (status != QProcess::NormalExit)
+            failed({false, QStringLiteral("o programa xdg-open foi interrompido")});
+        else if (exitCode != 0)
+            failed(openFailure(exitCode));
         opener->deleteLater();
     });
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        failed(QStringLiteral("não foi possível executar o xdg-open: %1").arg(opener->errorString()));
+        failed({false, QStringLiteral("não foi possível executar o xdg-open: %1").arg(opener->errorString())});
         opener->deleteLater();
     });
     opener->start(QStringLiteral("xdg-open"), {path});

@@ -103,15 +103,15 @@ bool waitForSocket(int socket, bool readable, bool writable, int timeoutMs)
     return WSAPoll(&watched, 1, timeoutMs) != 0;
 }
 
-void openDocument(const QString& path, std::function<void(const QString& reason)> failed)
+void openDocument(const QString& path, std::function<void(const OpenFailure&)> failed)
 {
     const QString native = QDir::toNativeSeparators(path);
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", wide(native), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(nullptr, L"open", wide(native), nullptr, nullptr, SW_SHOWMAXIMIZED));
     if (result > 32)
         return;
-    const QString reason = lastReason();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, reason] { failed(reason); },
+    const OpenFailure failure{result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE, lastReason()};
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, failure] { failed(failure); },
                               Qt::QueuedConnection);
 }
 

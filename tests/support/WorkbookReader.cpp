@@ -41,6 +41,11 @@ QJsonArray readSheets(const QString& path)
     return readWorkbook(path)["sheets"].toArray();
 }
 
+QJsonArray readSheetsReadOnly(const QString& path)
+{
+    return dumpWorkbook(path, {"read_only"})["sheets"].toArray();
+}
+
 QList<QStringList> readFirstSheetWithLibreOffice(const QString& path)
 {
     QList<QStringList> rows;

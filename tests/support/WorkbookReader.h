@@ -16,6 +16,10 @@ QJsonArray readSheets(const QString& path);
 // CSV headless, with a profile of its own so that runs in parallel do not meet).
 QList<QStringList> readFirstSheetWithLibreOffice(const QString& path);
 
+// Each sheet as openpyxl's read-only mode (the one pandas uses) sees it: "dimension", the
+// size the sheet declares, and "row_widths", the distinct numbers of cells it yields a row.
+QJsonArray readSheetsReadOnly(const QString& path);
+
 inline QJsonArray rowsOf(const QJsonValue& sheet)
 {
     return sheet["rows"].toArray();

@@ -13,6 +13,10 @@ with a decimal comma ("13,7109375"): Excel's XML always has a decimal point.
 dump_workbook.py <workbook> <output> libreoffice: the first sheet's cell texts as a second
 reader, LibreOffice, sees them: {"rows": [[text, ...], ...]}.
 
+dump_workbook.py <workbook> <output> read_only: what openpyxl's read-only mode, the one pandas
+uses, makes of each sheet: {"sheets": [{"dimension", "row_widths": [cells in a row, ...]}]},
+row_widths holding each distinct width once.
+
 Texts are decoded the way Excel reads them: "_xHHHH_" stands for one character.
 """
 import csv
@@ -83,6 +87,17 @@ def libreoffice_rows(path):
             return {"rows": list(csv.reader(text))}
 
 
+def read_only_rows(path):
+    """The read-only mode trusts the size that a sheet declares and fills every row to it."""
+    workbook = openpyxl.load_workbook(path, read_only=True)
+    try:
+        return {"sheets": [{"dimension": sheet.calculate_dimension(),
+                            "row_widths": sorted({len(row) for row in sheet.iter_rows()})}
+                           for sheet in workbook.worksheets]}
+    finally:
+        workbook.close()
+
+
 def unix_path(path):
     """Tests under Wine name files by drive letter: Z: is the Unix root, C: the prefix's drive_c."""
     match = re.match(r"^([A-Za-z]):[\\/](.*)$", path)
@@ -98,7 +113,8 @@ def unix_path(path):
 if __name__ == "__main__":
     output = unix_path(sys.argv[2])
     try:
-        reader = libreoffice_rows if sys.argv[3:] == ["libreoffice"] else main
+        reader = {"libreoffice": libreoffice_rows, "read_only": read_only_rows}.get(
+            sys.argv[3] if len(sys.argv) > 3 else None, main)
         answer = reader(unix_path(sys.argv[1]))
     except Exception:
         answer = {"error": traceback.format_exc()}
