@@ -57,10 +57,12 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 
 Section "Planivo"
   SectionIn RO
-  ; An earlier version's files go first, with its own uninstaller run in place and silently,
-  ; which keeps Config.ini and the workbook.
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    ExecWait '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  ; An installed version's files go first: its own uninstaller, run in place and silently,
+  ; removes them and keeps Config.ini and the workbook.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    ExecWait '"$0\${UNINSTALLER}" /S _?=$0'
   ${EndIf}
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*"

@@ -35,6 +35,13 @@ check_installer() {
   install_silently "$work/Planivo-instalador-$newer.exe" "$newer"
   check_user_files_kept "the upgrade"
   uninstall_silently
+  # As a company deploys it: another folder, with a space in its name. cmd hands the
+  # installer its command line as typed; /D= takes the rest of it, spaces and all.
+  install_dir=$(winepath -u 'C:\Programas da Empresa\Planivo')
+  wine cmd /c "$(winepath -w "$WINDOWS_INSTALLER") /S /D=$(winepath -w "$install_dir")" ||
+    die "the installer with /D failed"
+  wineserver -w
+  check_installed "$version"
 }
 
 install_silently() {
