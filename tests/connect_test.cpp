@@ -3,7 +3,9 @@
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "data/ServerDefinition.h"
+#include "foundation/IniFile.h"
 #include "pickers/UEmpresas.h"
+#include "support/FileBytes.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
@@ -98,6 +100,70 @@ TEST_F(ConnectTest, NothingListeningShowsTheLibraryMessageAndAllowsAnotherTry)
     w->bt_conectar->click();
     EXPECT_TRUE(user.messages().empty());
     EXPECT_EQ(states(), connected);
+}
+
+// Parts with leading zeros are decimal: 0127.000.000.001 is the test server (the C library
+// would read 0127 as octal, 87), and the message of a failed attempt names the address as
+// typed (127.0.0.010, where nothing listens, is 127.0.0.10 to libpq).
+TEST_F(ConnectTest, ZeroPaddedAddressesReachTheHostMeant)
+{
+    struct Case { QString typed; bool connects; };
+    for (const Case& c : {Case{"127.000.000.001", true}, Case{"0127.0.0.001", true}, Case{"127.0.0.010", false}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TearDown();
+        SetUp();
+        w->edt_ip->setText(c.typed);
+        w->bt_conectar->click();
+        EXPECT_EQ(storedSettings(), "[Dados]\r\nIP_Servidor=" + c.typed.toLatin1() + "\r\n");
+        if (c.connects) {
+            EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+            EXPECT_EQ(states(), connected);
+        } else {
+            ASSERT_EQ(user.messages().size(), 1u);
+            EXPECT_TRUE(user.messages()[0].text.contains('"' + c.typed + '"')) << user.messages()[0].text.toStdString();
+            EXPECT_EQ(states(), failed);
+        }
+    }
+}
+
+// Settings files as other tools leave them: whatever bytes Config.ini holds, the program
+// starts with what it can read, and "Conectar" stores the address without losing the rest.
+TEST_F(ConnectTest, OddSettingsFilesStartAndKeepTheAddress)
+{
+    const QString address = "127.0.0.1";
+    const QByteArray rest = "[Outra]\r\nB=1\r\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QString("[Dados]\r\nIP_Servidor=" + address + "\r\n" + rest))
+        utf16.append(char(c.unicode())).append('\0');
+    QByteArray garbage(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    struct Case { const char* name; QByteArray bytes; QString shown; };
+    const Case cases[] = {
+        {"a second UTF-8 mark", "\xEF\xBB\xBF\xEF\xBB\xBF[Dados]\r\nIP_Servidor=" + address.toLatin1() + "\r\n" + rest,
+         address},
+        {"a mark in the middle", "\xEF\xBB\xBF" + rest + "\xEF\xBB\xBF[Dados]\r\nIP_Servidor=10.0.0.5\r\n", "10.0.0.5"},
+        {"bytes outside UTF-8 and NULs",
+         "\xEF\xBB\xBF" + rest + QByteArray("[Dados]\r\nX=\xC3\x00\xFF\xED\xA0\x80\r\n", 19) + "IP_Servidor=10.0.0.5\r\n",
+         "10.0.0.5"},
+        {"UTF-16 cut in the middle of a character", utf16 + "[", address},
+        {"UTF-16 with half a surrogate pair", utf16 + QByteArray("\x3D\xD8\r\0\n\0", 6), address},
+        {"no settings at all", garbage, ""},
+    };
+    const QString path = executableDir() + "Config.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(path, c.bytes);
+        const QString other = ini::readValue(path, "Outra", "B", "<none>");
+        useServerPort(testdb::port());
+        EXPECT_EQ(w->edt_ip->text(), c.shown);
+
+        w->edt_ip->setText(address);
+        w->bt_conectar->click();
+        EXPECT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+        EXPECT_EQ(ini::readValue(path, "Dados", "IP_Servidor", "<none>"), address);
+        EXPECT_EQ(ini::readValue(path, "Outra", "B", "<none>"), other);
+    }
 }
 
 TEST_F(ConnectTest, AWrongPasswordIsRefusedByTheServer)

@@ -40,6 +40,12 @@ TEST(ConnectionString, KeywordsInOrderWithEveryValueQuoted)
         {with("Server", "10.0.0.5"), "hostaddr='10.0.0.5' " + tail},
         {with("Server", "dbserver"), "host='dbserver' " + tail},
         {with("Server", "10.0.0.256"), "host='10.0.0.256' " + tail},
+        // Parts with leading zeros are decimal, as our check reads them: the C library would
+        // take them for octal (010 as 8).
+        {with("Server", "192.168.001.010"), "hostaddr='192.168.1.10' " + tail},
+        {with("Server", "010.0.0.1"), "hostaddr='10.0.0.1' " + tail},
+        {with("Server", "0127.000.000.0001"), "hostaddr='127.0.0.1' " + tail},
+        {with("Server", "10.0.0.0256"), "host='10.0.0.0256' " + tail},
         {with("Server", "10.0.0"), "host='10.0.0' " + tail},
         {with("Server", "10.0.0.5\tport=1"), "host='10.0.0.5\tport=1' " + tail},
         {with("Port", "05432"), tail},
@@ -145,5 +151,50 @@ TEST(Connection, ServerTextsInErrorsKeepTheirAccents)
     } catch (const Error& error) {
         // In the server's message and in the query line that the library quotes.
         EXPECT_EQ(error.message().count(QString::fromUtf8("relação_ausente")), 2) << error.message().toStdString();
+    }
+}
+
+// A server in SQL_ASCII keeps the bytes its Windows users typed: text is read and sent in
+// the ANSI code page (Windows-1252 here), and a character the code page lacks is refused by
+// name, never sent as '?'.
+TEST(Connection, AnSqlAsciiServerSpeaksTheAnsiCodePage)
+{
+    testdb::execOnSqlAscii("drop table if exists textos_conexao;"
+                           "create table textos_conexao (\"descri\xe7\xe3o\" text);"
+                           "insert into textos_conexao values ('\x80 10 \x96 \x93novo\x94 S\xe3o')");
+    ConnectionDefinitions registry;
+    Connection connection(registry);
+    testdb::connect(registry, connection, testdb::sqlAsciiPort());
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(connection.handle())), "SQL_ASCII");
+
+    const QString stored = QString::fromUtf8("€ 10 – “novo” São");
+    ResultSet rs("q", connection, ResultSet::FetchMode::AllRows);
+    rs.addSql(QString::fromUtf8("select \"descrição\", \"descrição\" = '%1' as igual from textos_conexao").arg(stored));
+    rs.open();
+    EXPECT_EQ(rs.displayLabel(0), QString::fromUtf8("descrição"));
+    EXPECT_EQ(rs.valueText(0), stored);
+    std::string utf8;
+    rs.rows()->appendValueUtf8At(0, 0, utf8);
+    EXPECT_EQ(QString::fromStdString(utf8), stored);
+    EXPECT_EQ(rs.valueText(1), "True");
+
+    // What the server quotes of the text in its messages reads back too.
+    struct Failing { QString sql; QString message; };
+    const Failing failing[] = {
+        {QString::fromUtf8("select 'Ārvore'"),
+         QString::fromUtf8("O caractere \"Ā\" (U+0100) não pode ser enviado ao servidor: a codificação Windows-1252 da "
+                           "conexão não o tem.")},
+        {QString::fromUtf8("select * from \"relação_ausente\""), QString::fromUtf8("relação_ausente")},
+    };
+    for (const Failing& f : failing) {
+        rs.close();
+        rs.clearSql();
+        rs.addSql(f.sql);
+        try {
+            rs.open();
+            ADD_FAILURE() << "opened " << f.sql.toStdString();
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(f.message)) << error.message().toStdString();
+        }
     }
 }

@@ -140,6 +140,32 @@ TEST_F(ExportTest, TwoIndependentReadersSeeTheSameTexts)
     EXPECT_EQ(readFirstSheetWithLibreOffice(exportPath()), byOpenpyxl);
 }
 
+// An SQL_ASCII server holds the Windows-1252 bytes its users typed: the grid and the
+// workbook show them as the characters they were.
+TEST_F(ExportTest, AnSqlAsciiServersWindowsTextsReachTheGridAndTheWorkbook)
+{
+    testdb::execOnSqlAscii("drop table if exists textos_exportacao;"
+                           "create table textos_exportacao (\"descri\xe7\xe3o\" text, \"pre\xe7o\" text);"
+                           "insert into textos_exportacao values ('\x80 10 \x96 \x93novo\x94', 'S\xe3o Paulo \x85')");
+    useServerPort(testdb::sqlAsciiPort());
+    connectToServer();
+    preview("select * from textos_exportacao");
+    const QStringList header{QString::fromUtf8("descrição"), QString::fromUtf8("preço")};
+    const QStringList row{QString::fromUtf8("€ 10 – “novo”"), QString::fromUtf8("São Paulo …")};
+    const QAbstractItemModel* grid = w->DBGrid1->model();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(grid->headerData(c, Qt::Horizontal).toString(), header[c]);
+        EXPECT_EQ(grid->data(grid->index(0, c)).toString(), row[c]);
+    }
+    exportAndWait();
+    ASSERT_EQ(lastMessage().text, "Arquivo criado com sucesso!");
+    const QJsonArray sheets = readSheets(exportPath());
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(cellOf(sheets[0], 0, c)["value"].toString(), header[c]);
+        EXPECT_EQ(cellOf(sheets[0], 1, c)["value"].toString(), row[c]);
+    }
+}
+
 TEST_F(ExportTest, RepeatedNamesAndASecondExportReplacingTheFirst)
 {
     preview("select 'a' as nome, 'b' as nome");

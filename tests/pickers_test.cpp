@@ -121,6 +121,37 @@ TEST_F(PickersTest, SearchTextsListTheMatchingQueries)
     EXPECT_TRUE(user.texts().isEmpty());
 }
 
+// The names on an SQL_ASCII server hold the Windows-1252 bytes their users typed: the
+// search sends what is typed in that code page, so it finds "–", "€" and “ ” as written.
+TEST_F(PickersTest, AnSqlAsciiServersQueriesAreFoundByTheirWindowsCharacters)
+{
+    testdb::execOnSqlAscii("drop table if exists quorvi_consultas_sql;"
+                           "create table quorvi_consultas_sql (nome varchar(100), consulta text);"
+                           "insert into quorvi_consultas_sql values ('VENDAS \x96 2024', 'select 1'),"
+                           "('PRE\xc7OS EM \x80', 'select ''\x80'''), ('RESUMO \x93GERAL\x94', 'select 3')");
+    useServerPort(testdb::sqlAsciiPort());
+    connectToServer();
+    struct Case { QString typed; QStringList names; };
+    const Case cases[] = {
+        {QString::fromUtf8("–"), {QString::fromUtf8("VENDAS – 2024")}},
+        {QString::fromUtf8("“geral”"), {QString::fromUtf8("RESUMO “GERAL”")}},
+        {QString::fromUtf8("€"), {QString::fromUtf8("PREÇOS EM €")}},
+        {QString::fromUtf8("preços"), {QString::fromUtf8("PREÇOS EM €")}},
+    };
+    whileShowing(FConsultas, w->bt_listar_consultas, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed.toStdString());
+            FConsultas->edt_pesquisar->clear();
+            FConsultas->edt_pesquisar->insert(c.typed); // as pasted: QTest types only ASCII
+            EXPECT_EQ(listed(FConsultas->q_consultas_banco), c.names);
+        }
+        doubleClickRow(FConsultas->DBGrid1, 0); // the last search's one row
+    });
+    EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+    EXPECT_EQ(w->GroupBox2->title(), QString::fromUtf8("PREÇOS EM €"));
+    EXPECT_EQ(w->memo_consulta->text(), QString::fromUtf8("select '€'"));
+}
+
 // A typed \' must not end the literal and turn the rest of the search into SQL, also on a
 // server that reads backslashes in literals as escapes.
 TEST_F(PickersTest, ABackslashAndQuoteStayInsideTheSearchText)

@@ -1,4 +1,6 @@
+#include "foundation/Error.h"
 #include "foundation/Platform.h"
+#include "foundation/ScriptFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,4 +92,35 @@ TEST(PlatformWindows, MonotonicClockAdvances)
     const qint64 elapsed = platform::coarseMonotonicNanoseconds() - start;
     EXPECT_GE(elapsed, 30'000'000);
     EXPECT_LT(elapsed, 5'000'000'000);
+}
+
+// Messages name a file as Windows writes its path, whatever form it was given in.
+TEST(PlatformWindows, AScriptFileThatCannotBeReadIsNamedWithBackslashes)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nao_existe.sql"));
+    ASSERT_TRUE(missing.contains(u'/'));
+    try {
+        readScriptFile(missing);
+        ADD_FAILURE() << "read";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith("Cannot open file \"" + QDir::toNativeSeparators(missing) + "\". "))
+            << error.message().toStdString();
+    }
+}
+
+// Under Wine, as on a Brazilian Windows, the ANSI code page is 1252.
+TEST(PlatformWindows, TheAnsiCodePageNamesWhatItLacks)
+{
+    EXPECT_EQ(platform::ansiCodePageName(), QStringLiteral("Windows-%1").arg(GetACP()));
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "ANSI code page " << GetACP();
+    const QString text = QString::fromUtf8("€ – “São” ");
+    EXPECT_EQ(platform::firstMissingFromAnsiCodePage(text), -1);
+    EXPECT_EQ(platform::toAnsiCodePage(text), QByteArray("\x80 \x96 \x93S\xe3o\x94 "));
+    EXPECT_EQ(platform::firstMissingFromAnsiCodePage(text + QString::fromUtf8("Ārvore")), text.size());
+    EXPECT_EQ(platform::firstMissingFromAnsiCodePage(QString::fromUtf8("ok 😀")), 3);
+    std::string utf8 = "x";
+    platform::appendAnsiCodePageAsUtf8("ok \x80 S\xe3o", 8, utf8);
+    EXPECT_EQ(utf8, "xok € São");
 }

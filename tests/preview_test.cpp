@@ -47,10 +47,17 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
         bool ran;            // q_consulta opened and Exportar enabled
     };
     const QString sel = "select ':data_inicial' as ini, ':data_final' as fim";
+    // A parameter left in the text, as the error box shows it.
+    const auto unknownType = [](const QString& reference) {
+        return QString::fromUtf8("O tipo de dado do parâmetro %1 é desconhecido: a consulta só recebe :data_inicial, "
+                                 ":data_final e :empresa. Troque %1 por um valor ou, se faz parte de um texto, ponha-o "
+                                 "entre aspas.")
+            .arg(reference);
+    };
     const Case cases[] = {
         {"no placeholder", "select 1 as n", "", Cleared::None, "select 1 as n", {}, true},
         {"end date only runs with it", "select 1 as n where now() > :data_final", "", Cleared::None,
-         "select 1 as n where now() > :data_final", {"The data type of parameter 'data_final' is unknown."}, false},
+         "select 1 as n where now() > :data_final", {unknownType(":data_final")}, false},
         {"both dates", sel, "", Cleared::None, "select '01/03/2024' as ini, '31/03/2024' as fim", {}, true},
         {"dates in any letter case once noticed", "select ':data_inicial' as a, ':DATA_INICIAL' as b, ':Data_Final' as c",
          "", Cleared::None, "select '01/03/2024' as a, '01/03/2024' as b, '31/03/2024' as c", {}, true},
@@ -61,7 +68,7 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
         {"dates, company missing", sel + ", :empresa as emp", "", Cleared::None, sel + ", :empresa as emp",
          {"A Empresa deve ser informada !"}, false},
         {"company with a capital E is not filled", "select ':data_inicial' as ini, :Empresa as emp", "7", Cleared::None,
-         "select ':data_inicial' as ini, :Empresa as emp", {"The data type of parameter 'Empresa' is unknown."}, false},
+         "select ':data_inicial' as ini, :Empresa as emp", {unknownType(":Empresa")}, false},
         {"end date and company", "select ':data_final' as fim, :empresa as emp", "-3", Cleared::None,
          "select '31/03/2024' as fim, -3 as emp", {}, true},
         {"end date and empty company runs it anyway", "select ':data_final' as fim, 0:empresa as emp", "",
@@ -73,7 +80,7 @@ TEST_F(PreviewTest, PlaceholdersAreFilledByStage)
          {"A Empresa deve ser informada !"}, false},
         {"upper-case start date alone is not noticed", "select ':x' as a where now() > :DATA_INICIAL", "",
          Cleared::None, "select ':x' as a where now() > :DATA_INICIAL",
-         {"The data type of parameter 'DATA_INICIAL' is unknown."}, false},
+         {unknownType(":DATA_INICIAL")}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

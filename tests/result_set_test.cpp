@@ -4,12 +4,10 @@
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
-#include "data/ServerDefinition.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 using namespace planivo;
 
@@ -141,8 +139,12 @@ TEST_F(ResultSetTest, OpenFailuresLeaveItClosed)
     testdb::exec("drop table if exists rs_update_probe; create table rs_update_probe (n int); insert into rs_update_probe values (1)");
     for (auto mode : {ResultSet::FetchMode::AllRows, ResultSet::FetchMode::Blocks}) {
         ResultSet rs("q", connection, mode);
-        EXPECT_EQ(errorOf(rs, "update rs_update_probe set n = n + 1"), "The command does not return a result set");
-        EXPECT_EQ(errorOf(rs, "select * from t where d = :data_inicial"), "The data type of parameter 'data_inicial' is unknown");
+        EXPECT_EQ(errorOf(rs, "update rs_update_probe set n = n + 1"),
+                  QString::fromUtf8("O comando não retorna linhas: só uma consulta que retorna linhas (um SELECT, por "
+                                    "exemplo) pode ser visualizada e exportada"));
+        EXPECT_TRUE(errorOf(rs, "select * from t where d = ?")
+                        .startsWith(QString::fromUtf8("O tipo de dado do parâmetro ? é desconhecido: a consulta só "
+                                                      "recebe :data_inicial, :data_final e :empresa. Troque ? por")));
         EXPECT_TRUE(errorOf(rs, "select * from no_such_table").contains("no_such_table"));
         EXPECT_TRUE(errorOf(rs, "select 1; select 2").contains("multiple commands"));
     }
@@ -199,31 +201,6 @@ TEST_F(ResultSetTest, TextCrossesTheConnectionWithoutLoss)
     // A character that cannot be sent at all stops the open before anything is sent.
     EXPECT_EQ(errorOf(rs, QString("select 'a") + QChar(0) + "b'"),
               QString::fromUtf8("O texto tem um caractere nulo (U+0000), que não pode ser enviado ao servidor."));
-}
-
-// A server that keeps text as bytes converts nothing: the connection sends Latin-1 there,
-// and refuses, naming it, a character Latin-1 does not have instead of sending '?'.
-TEST_F(ResultSetTest, AnSqlAsciiServerGetsLatin1AndRefusesWhatLatin1Lacks)
-{
-    testdb::exec("drop database if exists planivo_ascii");
-    testdb::exec("create database planivo_ascii encoding 'SQL_ASCII' template template0 lc_collate 'C' lc_ctype 'C'");
-    QStringList lines = serverDefinitionLines("127.0.0.1", testdb::port());
-    lines[1] = "Database=planivo_ascii";
-    ConnectionDefinitions asciiRegistry;
-    asciiRegistry.add("TESTE", "PG", lines);
-    Connection ascii(asciiRegistry);
-    ascii.setDefinitionName("TESTE");
-    ascii.open();
-    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(ascii.handle())), "LATIN1");
-
-    ResultSet rs("q", ascii, ResultSet::FetchMode::AllRows);
-    openWith(rs, QString::fromUtf8("select 'Conceição' as \"descrição\", octet_length('ç') as bytes"));
-    EXPECT_EQ(rs.displayLabel(0), QString::fromUtf8("descrição"));
-    EXPECT_EQ(rs.valueText(0), QString::fromUtf8("Conceição"));
-    EXPECT_EQ(rs.valueText(1), "1");
-    EXPECT_EQ(errorOf(rs, QString::fromUtf8("select 'ok' where 'x' like '%€%'")),
-              QString::fromUtf8("O caractere \"€\" (U+20AC) não pode ser enviado ao servidor: a codificação LATIN1 da "
-                                "conexão não o tem."));
 }
 
 // A failed open in place of an open answer leaves that answer as it was.

@@ -4,6 +4,7 @@
 #include "app/UPrincipal.h"
 #include "export/ExportJob.h"
 #include "support/QtPrint.h"
+#include "support/TestDatabase.h"
 #include "support/WindowHarness.h"
 #include "support/WorkbookReader.h"
 
@@ -61,7 +62,8 @@ TEST_F(ScriptLoadingTest, EncodingsAndLineBreaks)
         {"utf16le.sql", utf16le, accented + "\r\n"},
         {"utf16be.sql", utf16be, accented},
         {"ansi.sql", "select '\xE7\xE3o \x80'", QString::fromUtf8("select 'ção €'")},
-        {"utf8_without_mark.txt", "\xC3\xA7", QString::fromUtf8("Ã§")},
+        {"utf8_without_mark.txt", "\xC3\xA7\xE2\x82\xAC", QString::fromUtf8("ç€")},
+        {"utf8_and_cp1252.txt", "\xC3\xA7 \xE7", QString::fromUtf8("Ã§ ç")},
         {"lone_lf.sql", "select 1\nfrom t\rwhere x\r\n", "select 1\r\nfrom t\r\nwhere x\r\n"},
         {"empty.sql", "", ""},
     };
@@ -73,6 +75,26 @@ TEST_F(ScriptLoadingTest, EncodingsAndLineBreaks)
         EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
         EXPECT_EQ(w->memo_consulta->text(), c.text);
         EXPECT_EQ(w->GroupBox2->title(), path);
+    }
+}
+
+// Files without a byte-order mark, as editors save them in UTF-8 or in Windows-1252: the
+// query reaches the server as it was written and finds what it names.
+TEST_F(ScriptLoadingTest, FilesWithoutAMarkReachTheServerAsWritten)
+{
+    testdb::exec(QString::fromUtf8("drop table if exists cidades; create table cidades (nome text);"
+                                   "insert into cidades values ('São Paulo'), ('SÃ£o Paulo'), ('Sao Paulo')"));
+    connectToServer();
+    const QString query = QString::fromUtf8("select nome from cidades where nome = 'São Paulo'");
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {{"utf8.sql", query.toUtf8()}, {"windows1252.sql", query.toLatin1()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(file(c.name, c.bytes));
+        w->bt_consultar->click();
+        EXPECT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
+        ASSERT_EQ(w->q_consulta.rowCount(), 1);
+        EXPECT_EQ(w->q_consulta.valueText(0), QString::fromUtf8("São Paulo"));
     }
 }
 

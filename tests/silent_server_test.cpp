@@ -49,8 +49,10 @@ TEST_F(DatabaseWaitTest, ASilentServerFailsAfterTheLoginTimeOutOrAtEsc)
     EXPECT_GE(timedOut, 1000);
     EXPECT_LT(timedOut, 3000);
     ASSERT_EQ(user.messages().size(), 1u);
-    EXPECT_EQ(user.messages()[0].text, lead + QString("connection to server at \"127.0.0.1\", port %1 failed: "
-                                                      "timeout expired\n").arg(silent.port()));
+    EXPECT_EQ(user.messages()[0].text,
+              lead + QString::fromUtf8("connection to server at \"127.0.0.1\", port %1 failed: o servidor não respondeu "
+                                       "em 1 s: verifique o endereço, a rede e se o servidor está ligado\n")
+                         .arg(silent.port()));
     EXPECT_EQ(w->Lon->text(), QString::fromUtf8("Sem Conexão"));
     EXPECT_TRUE(w->bt_conectar->isEnabled());
 

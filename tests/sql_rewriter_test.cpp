@@ -26,8 +26,8 @@ const Case kCases[] = {
     {"x := 1; a:b; a1:b; _:b; #:b; $:b; \"t\":b", "x := 1; a:b; a1:b; _:b; #:b; $:b; \"t\":b", {}},
     {"a : b, c :\td, e :\r\nf, g :=h, arr[:], end :", "a : b, c :\td, e :\r\nf, g :=h, arr[:], end :", {}},
     {"arr[1:2], arr[:hi], ':y'::text", "arr[1:2], arr[$1], ':y'::text", {"hi"}},
-    {"WHERE a = ? AND b = ? AND c ?? 'k'", "WHERE a = $1 AND b = $2 AND c ? 'k'", {"P1", "P2"}},
-    {"WHERE a = :x AND b = ? AND c = :x", "WHERE a = $1 AND b = $2 AND c = $1", {"x", "P2"}},
+    {"WHERE a = ? AND b = ? AND c ?? 'k'", "WHERE a = $1 AND b = $2 AND c ? 'k'", {"?", "?"}},
+    {"WHERE a = :x AND b = ? AND c = :x", "WHERE a = $1 AND b = $2 AND c = $1", {"x", "?"}},
     // '!' and '&' as written, inside quotes and comments too
     {"WHERE setor = 'R&D' AND 6&3 = 2 -- R&D\n", "WHERE setor = 'R&D' AND 6&3 = 2 -- R&D\n", {}},
     {"WHERE a != b AND c && d AND e & f AND g&&h", "WHERE a != b AND c && d AND e & f AND g&&h", {}},
@@ -63,7 +63,7 @@ const Case kCases[] = {
      "substr(s, 1, f(2, 3)), concat('a,b', ltrim(x)), length(x) + 1", {}},
     {"{fn MYFUNC(a,b)}, {fn LOCATE(a, b, 2)}, {fn COALESCE(ARRAY[1,2], x)}",
      "MYFUNC(a, b), LOCATE(a, b, 2), COALESCE(ARRAY[1,2], x)", {}},
-    {"{fn UCASE(:nome)} = {fn UCASE(?)}", "upper($1) = upper($2)", {"nome", "P2"}},
+    {"{fn UCASE(:nome)} = {fn UCASE(?)}", "upper($1) = upper($2)", {"nome", "?"}},
     {"{id Nome Cliente}, {id \"x\"}, nome LIKE 'a\\_%' {escape '\\'}",
      "\"Nome Cliente\", \"x\", nome LIKE 'a\\_%' ESCAPE '\\'", {}},
     {"{iif(a > 1, 'x', 'y')}, {iif(:c, 1)}", "CASE WHEN a > 1 THEN 'x' ELSE 'y' END, CASE WHEN $1 THEN 1 END", {"c"}},
@@ -100,26 +100,32 @@ TEST(SqlRewriter, NonAsciiNamesAndText)
     EXPECT_EQ(r.parameters, QStringList{u"código"_s});
 }
 
+// In Portuguese, naming what is missing or wrong.
 TEST(SqlRewriter, BrokenEscapeSequencesNameWhatIsMissing)
 {
     struct Broken {
         QString in;
-        const char* message;
+        QString message;
     };
+    const QString missing = u"Falta o caractere '%1' em uma sequência de escape da consulta: verifique as chaves { } fora "
+                            "de aspas, que abrem e fecham essas sequências"_s;
+    const QString arguments = u"A sequência de escape '{%1}' da consulta recebeu %2 argumento(s), mas aceita de %3 a %4: "
+                              "verifique as vírgulas e os parênteses"_s;
     const Broken cases[] = {
-        {"SELECT {d '2024-03-01'", "'}'"},
-        {"SELECT {d '2024-03-01}'", "'}'"}, // the quote swallows the brace
-        {"SELECT {fn UCASE(x}", "')'"},
-        {"SELECT {fn UCASE(x", "')'"},
-        {"SELECT {fn CONCAT(a, b) ", "'}'"},
-        {"SELECT {ABC", "'}'"}, // three hex digits open a sequence, four do not
-        {"SELECT {fn NOW}", "'('"},
-        {"SELECT {limit 10}", "'('"},
-        {"$$ {d 'x' $$", "'}'"},
-        {"{if pg} a", "'{fi}'"},
-        {"{iif(a, b, c, d)}", "Wrong number of arguments"},
-        {"{limit()}", "Wrong number of arguments"},
-        {QString(5000, u'{'), "nested too deeply"},
+        {"SELECT {d '2024-03-01'", missing.arg('}')},
+        {"SELECT {d '2024-03-01}'", missing.arg('}')}, // the quote swallows the brace
+        {"SELECT {fn UCASE(x}", missing.arg(')')},
+        {"SELECT {fn UCASE(x", missing.arg(')')},
+        {"SELECT {fn CONCAT(a, b) ", missing.arg('}')},
+        {"SELECT {ABC", missing.arg('}')}, // three hex digits open a sequence, four do not
+        {"SELECT {fn NOW}", missing.arg('(')},
+        {"SELECT {limit 10}", missing.arg('(')},
+        {"$$ {d 'x' $$", missing.arg('}')},
+        {"{if pg} a", u"Falta a sequência de escape '{fi}' que fecha o '{if}' da consulta"_s},
+        {"{iif(a, b, c, d)}", arguments.arg("iif", "4", "2", "3")},
+        {"{limit()}", arguments.arg("limit", "0", "1", "2")},
+        {QString(5000, u'{'), u"A consulta tem sequências de escape umas dentro das outras em mais de 100 níveis: verifique "
+                              "as chaves { } fora de aspas"_s},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.in.left(40).toStdString());
@@ -127,7 +133,7 @@ TEST(SqlRewriter, BrokenEscapeSequencesNameWhatIsMissing)
             sql::rewrite(c.in);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_EQ(e.message(), c.message);
         }
     }
 }

@@ -30,23 +30,22 @@ TEST(TextCodec, CharactersOutsideCp1252BecomeLookAlikesOrQuestionMarks)
         EXPECT_EQ(text::toCp1252(QString::fromUtf16(c.in)), QByteArray(c.out)) << QString::fromUtf16(c.in).toStdString();
 }
 
-TEST(TextCodec, Latin1AndCp1252ToUtf8)
+TEST(TextCodec, Cp1252ToUtf8)
 {
-    std::string out;
-    text::appendLatin1AsUtf8("Jo\xe3o \x80", 6, out);
-    EXPECT_EQ(out, "Jo\xc3\xa3o \xc2\x80");
-    out.clear();
-    text::appendCp1252AsUtf8("\x80", 1, out);
-    EXPECT_EQ(out, "\xe2\x82\xac");
+    std::string out = "x";
+    text::appendCp1252AsUtf8("Jo\xe3o \x80\x93ok\x94", 10, out);
+    EXPECT_EQ(out, "xJo\xc3\xa3o \xe2\x82\xac\xe2\x80\x9cok\xe2\x80\x9d");
 }
 
+// The ANSI code page of these tests is Windows-1252, as on a Brazilian Windows.
 TEST(TextCodec, WhatCannotBeSentToTheServer)
 {
     using namespace std::literals;
-    struct Case { std::u16string_view text; qsizetype utf8; qsizetype latin1; };
+    struct Case { std::u16string_view text; qsizetype utf8; qsizetype ansi; };
     const Case cases[] = {
         {u"select 'S\u00E3o'"sv, -1, -1},
-        {u"like '%\u20AC%'"sv, -1, 7},
+        {u"like '%\u20AC \u2013 \u201C\u201D%'"sv, -1, -1},
+        {u"\u0100rvore"sv, -1, 0},
         {u"a\U0001F600"sv, -1, 1},
         {u"a\0b"sv, 1, 1},
         {u"x\xD800y"sv, 1, 1}, // half a character
@@ -54,8 +53,25 @@ TEST(TextCodec, WhatCannotBeSentToTheServer)
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
         EXPECT_EQ(text::firstUnsendable(text, text::Encoding::Utf8), c.utf8) << text.toStdString();
-        EXPECT_EQ(text::firstUnsendable(text, text::Encoding::Latin1), c.latin1) << text.toStdString();
+        EXPECT_EQ(text::firstUnsendable(text, text::Encoding::AnsiCodePage), c.ansi) << text.toStdString();
     }
+}
+
+TEST(TextCodec, ValidUtf8)
+{
+    struct Case { QByteArray bytes; bool utf8; };
+    const Case cases[] = {
+        {"", true},
+        {"select 1", true},
+        {"S\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80", true},
+        {"S\xe3o", false},                  // Windows-1252
+        {"\xc3\xa3 \xe3", false},            // a valid sequence, then a lone byte
+        {"\xc0\xaf", false},                 // overlong
+        {"\xed\xa0\x80", false},             // a surrogate
+        {"fim \xc3", false},                  // cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text::isUtf8(c.bytes), c.utf8) << c.bytes.toHex().toStdString();
 }
 
 TEST(TextCodec, Utf8RunsAndSingleBytesEachReadAsWhatTheyAre)

@@ -17,13 +17,13 @@ enum Oid : unsigned int {
 
 struct Case {
     unsigned int oid;
-    const char* raw; // as the server sends it: text form, Latin-1
+    const char* raw; // as an SQL_ASCII server sends it: text form, Windows-1252
     const char* expected; // UTF-8
 };
 
 void expectCases(const Regional& regional, const std::vector<Case>& cases)
 {
-    const ValueFormatter formatter(regional, text::Encoding::Latin1);
+    const ValueFormatter formatter(regional, text::Encoding::AnsiCodePage);
     for (const Case& c : cases) {
         std::string out;
         formatter.appendUtf8(valueKindOf(c.oid), c.raw, std::strlen(c.raw), out);
@@ -117,6 +117,7 @@ TEST(ValueText, EachTypeInPortugueseBrazil)
 
         {Text, "007", "007"},
         {Varchar, "S\xe3o Jo\xe3o \xa7", "S\xc3\xa3o Jo\xc3\xa3o \xc2\xa7"},
+        {Varchar, "\x80 \x96 \x93ok\x94", "\xe2\x82\xac \xe2\x80\x93 \xe2\x80\x9cok\xe2\x80\x9d"},
         {Bpchar, "ab   ", "ab   "},
         {Char, "x", "x"},
         {Name, "pg_class", "pg_class"},
@@ -189,7 +190,7 @@ TEST(ValueText, DatesAndTimesMatchQLocaleForAnyPattern)
 TEST(ValueText, AppendsToTheCallersBufferAndKeepsLongTextWhole)
 {
     struct Case { text::Encoding encoding; std::string accent; };
-    for (const Case& c : {Case{text::Encoding::Latin1, "\xe3"}, Case{text::Encoding::Utf8, "\xc3\xa3"}}) {
+    for (const Case& c : {Case{text::Encoding::AnsiCodePage, "\xe3"}, Case{text::Encoding::Utf8, "\xc3\xa3"}}) {
         const ValueFormatter formatter(brazil(), c.encoding);
         std::string out = "x;";
         const std::string longText = std::string(100000, 'a') + c.accent;

@@ -33,17 +33,20 @@ pg_port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# Creates the cluster; extra arguments are added as lines of postgresql.conf.
+# Creates the cluster; extra arguments are added as lines of postgresql.conf. Its encoding
+# is UTF8, or PG_CLUSTER_ENCODING (SQL_ASCII for a cluster like many older company servers,
+# with the C locale).
 pg_init_cluster() {
-  local dir=$1
+  local dir=$1 encoding=${PG_CLUSTER_ENCODING:-UTF8} locale=C.UTF-8
   shift
+  [[ $encoding == UTF8 ]] || locale=C
   mkdir -p "$dir/socket"
   chmod 700 "$dir" "$dir/socket"
   (umask 077 && printf '%s\n' "$PLANIVO_DB_PASSWORD" >"$dir/pwfile")
   pg_give_to_server_user "$dir"
   local status=0
   (pg_as_server_user "$PG_BIN/initdb" -D "$dir/pgdata" -U "$PLANIVO_DB_USER" --pwfile="$dir/pwfile" \
-    -E UTF8 --locale=C.UTF-8 --auth-host=scram-sha-256 --auth-local=scram-sha-256) \
+    -E "$encoding" --locale="$locale" --auth-host=scram-sha-256 --auth-local=scram-sha-256) \
     >"$dir/initdb.log" 2>&1 || status=$?
   rm -f "$dir/pwfile"
   if ((status != 0)); then
@@ -94,8 +97,9 @@ pg_sql() {
     -d "$database" "$@"
 }
 
+# The program's database: pg_create_database <port> [encoding, UTF8 unless given]
 pg_create_database() {
-  pg_sql "$1" postgres -c "CREATE DATABASE \"$PLANIVO_DB\" ENCODING 'UTF8' TEMPLATE template0"
+  pg_sql "$1" postgres -c "CREATE DATABASE \"$PLANIVO_DB\" ENCODING '${2:-UTF8}' TEMPLATE template0"
 }
 
 pg_database_exists() {

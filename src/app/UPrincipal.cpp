@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -391,7 +392,7 @@ void TFPrinc::bt_carrega_sqlClick()
     const bool confirmado = OpenDialog1.execute();
     if (confirmado)
         memo_consulta->setText(readScriptFile(OpenDialog1.fileName()));
-    setCaption(GroupBox2, OpenDialog1.fileName());
+    setCaption(GroupBox2, QDir::toNativeSeparators(OpenDialog1.fileName()));
     calendar_ini->setEnabled(true);
     calendar_fim->setEnabled(true);
     bt_selec_empresa->setEnabled(true);

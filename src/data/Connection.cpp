@@ -34,12 +34,25 @@ void checkConnected(PGconn* conn)
     }
 }
 
-// A server that keeps text as bytes without an encoding converts nothing: LATIN1 there,
-// as always; every other server converts its text to UTF8, which carries every character.
+// libpq names a numeric address in the plain form that it was given (ConnectionString.h);
+// the user knows it as typed.
+QString namingTheAddressAsTyped(QString message, const std::optional<QString>& server)
+{
+    if (server) {
+        const QString plain = numericIpv4(*server);
+        if (!plain.isEmpty() && plain != *server)
+            message.replace(u'"' + plain + u'"', u'"' + *server + u'"');
+    }
+    return message;
+}
+
+// A server that keeps text as bytes without an encoding converts nothing: its bytes are
+// those its Windows users typed, in the ANSI code page. Every other server converts its
+// text to UTF8, which carries every character.
 text::Encoding clientEncodingFor(PGconn* conn)
 {
     const char* server = PQparameterStatus(conn, "server_encoding");
-    return server && qstrcmp(server, "SQL_ASCII") == 0 ? text::Encoding::Latin1 : text::Encoding::Utf8;
+    return server && qstrcmp(server, "SQL_ASCII") == 0 ? text::Encoding::AnsiCodePage : text::Encoding::Utf8;
 }
 
 } // namespace
@@ -80,10 +93,17 @@ void Connection::open()
     const QString conninfo = buildConnectionString(
         [this](const QString& key) { return parameter(key); });
     BusyScope busy;
-    PGconn* conn = connectWaiting(conninfo.toUtf8(), std::chrono::seconds(m_loginTimeout));
-    checkConnected(conn);
+    PGconn* conn = nullptr;
+    try {
+        conn = connectWaiting(conninfo.toUtf8(), std::chrono::seconds(m_loginTimeout));
+        checkConnected(conn);
+    } catch (const CancelledByUser&) {
+        throw;
+    } catch (const Error& error) {
+        throw Error(namingTheAddressAsTyped(error.message(), parameter(QStringLiteral("Server"))));
+    }
     const text::Encoding encoding = clientEncodingFor(conn);
-    const QByteArray setEncoding = QByteArray("SET client_encoding TO '") + text::encodingName(encoding) + "'";
+    const QByteArray setEncoding = QByteArray("SET client_encoding TO '") + text::clientEncodingName(encoding) + "'";
     try {
         PQclear(callWaiting(conn, [&](PGconn* c) { return PQsendQuery(c, setEncoding.constData()); }));
     } catch (const CancelledByUser&) {
@@ -152,9 +172,10 @@ QByteArray Connection::encode(const QString& text) const
     const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     if (c == 0)
         throw Error(QStringLiteral("O texto tem um caractere nulo (%1), que não pode ser enviado ao servidor.").arg(code));
+    const auto character = QChar::fromUcs4(c);
     throw Error(QStringLiteral("O caractere \"%1\" (%2) não pode ser enviado ao servidor: a codificação %3 da conexão "
                                "não o tem.")
-                    .arg(QString::fromUcs4(&c, 1), code, QLatin1String(text::encodingName(m_encoding))));
+                    .arg(QStringView(character), code, text::encodingName(m_encoding)));
 }
 
 QString Connection::decode(const char* text) const

@@ -18,10 +18,10 @@ namespace planivo {
 
 // The program's one connection to the server. It carries parameters of its own,
 // CharacterSet=UTF8, DriverID=PG and LoginTimeout (15 seconds), and reads every other one
-// from the definition it points at. Text crosses it as UTF-8, or as Latin-1 where the
-// server keeps its text as bytes without an encoding (SQL_ASCII). The program never
-// blocks on it: connecting and every statement wait for the server with the event loop
-// running, and the user can cancel them (ServerWait.h).
+// from the definition it points at. Text crosses it as UTF-8, or in the ANSI code page
+// where the server keeps its text as bytes without an encoding (SQL_ASCII). The program
+// never blocks on it: connecting and every statement wait for the server with the event
+// loop running, and the user can cancel them (ServerWait.h).
 class Connection {
 public:
     explicit Connection(const ConnectionDefinitions& registry);

@@ -22,27 +22,32 @@ QString wholeNumber(const QString& key, const QString& value)
     bool ok = false;
     const int number = value.toInt(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value for %2").arg(value, key));
+        throw Error(QStringLiteral("'%1' não é um número inteiro válido para %2").arg(value, key));
     return QString::number(number);
 }
 
 } // namespace
 
-bool isNumericIpv4(const QString& server)
+QString numericIpv4(const QString& server)
 {
     const QStringList parts = server.split(u'.');
     if (parts.size() != 4)
-        return false;
+        return {};
+    QStringList numbers;
     for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (QChar c : part)
-            if (!c.isDigit() || c.unicode() > u'9')
-                return false;
-        if (part.toInt() >= 256)
-            return false;
+        if (part.isEmpty())
+            return {};
+        int number = 0;
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return {};
+            number = number * 10 + (c.unicode() - u'0');
+            if (number >= 256)
+                return {};
+        }
+        numbers << QString::number(number);
     }
-    return true;
+    return numbers.join(u'.');
 }
 
 QString buildConnectionString(const ParameterLookup& parameter)
@@ -51,8 +56,13 @@ QString buildConnectionString(const ParameterLookup& parameter)
     auto add = [&pairs](const QString& keyword, const QString& value) {
         pairs << keyword + u'=' + quoted(value);
     };
-    if (const auto server = parameter(QStringLiteral("Server")))
-        add(isNumericIpv4(*server) ? QStringLiteral("hostaddr") : QStringLiteral("host"), *server);
+    if (const auto server = parameter(QStringLiteral("Server"))) {
+        // The C library would read a part with a leading zero as octal (010 as 8).
+        if (const QString address = numericIpv4(*server); !address.isEmpty())
+            add(QStringLiteral("hostaddr"), address);
+        else
+            add(QStringLiteral("host"), *server);
+    }
     if (const auto port = parameter(QStringLiteral("Port")))
         add(QStringLiteral("port"), wholeNumber(QStringLiteral("Port"), *port));
     if (const auto database = parameter(QStringLiteral("Database")))

@@ -40,7 +40,19 @@ void check(Connection& connection, const ResultHandle& result, ExecStatusType ex
 
 [[noreturn]] void throwNoResultSet()
 {
-    throw Error(QStringLiteral("The command does not return a result set"));
+    throw Error(QStringLiteral("O comando não retorna linhas: só uma consulta que retorna linhas (um SELECT, por "
+                               "exemplo) pode ser visualizada e exportada"));
+}
+
+// The program fills only the placeholders of the period and the company; any other
+// parameter is left without a value or a type.
+[[noreturn]] void throwParameterLeft(const QString& name)
+{
+    const QString reference = name == u'?' ? name : u':' + name;
+    throw Error(QStringLiteral("O tipo de dado do parâmetro %1 é desconhecido: a consulta só recebe :data_inicial, "
+                               ":data_final e :empresa. Troque %1 por um valor ou, se faz parte de um texto, ponha-o "
+                               "entre aspas")
+                    .arg(reference));
 }
 
 bool startsWithSelectOrWith(const QString& text)
@@ -121,7 +133,7 @@ void ResultSet::open()
         m_connection.open();
     const sql::RewrittenSql rewritten = sql::rewrite(sql());
     if (!rewritten.parameters.isEmpty())
-        throw Error(QStringLiteral("The data type of parameter '%1' is unknown").arg(rewritten.parameters.first()));
+        throwParameterLeft(rewritten.parameters.first());
     const QByteArray text = m_connection.encode(rewritten.text);
     m_rows = std::make_shared<ResultRows>();
     try {

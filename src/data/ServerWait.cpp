@@ -58,10 +58,14 @@ bool stoppedByCancel(const PGresult* result)
     return state && qstrcmp(state, "57014") == 0; // query_canceled
 }
 
-// What libpq's own connect_timeout adds to the text of the address being tried.
-QString timeoutText(PGconn* conn)
+// Where libpq's own connect_timeout would add its words to the text of the address being
+// tried.
+QString timeoutText(PGconn* conn, std::chrono::milliseconds limit)
 {
-    return connectionErrorText(conn) + QStringLiteral("timeout expired\n");
+    return connectionErrorText(conn)
+        + QStringLiteral("o servidor não respondeu em %1 s: verifique o endereço, a rede e se o servidor "
+                         "está ligado\n")
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 }
 
 enum SocketEvent { SocketReadable = 1, SocketWritable = 2 };
@@ -107,7 +111,7 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
 {
     PGconn* conn = PQconnectStart(conninfo.constData());
     if (!conn)
-        throw Error(QStringLiteral("out of memory"));
+        throw Error(QStringLiteral("Memória insuficiente para abrir a conexão"));
     if (PQstatus(conn) == CONNECTION_BAD)
         return conn;
     const QDeadlineTimer deadline = limit.count() > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -123,7 +127,7 @@ PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds lim
             PQfinish(conn);
             throw CancelledByUser(false);
         case WaitOutcome::TimedOut: {
-            const QString message = timeoutText(conn);
+            const QString message = timeoutText(conn, limit);
             PQfinish(conn);
             throw Error(message);
         }

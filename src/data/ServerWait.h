@@ -34,9 +34,9 @@ private:
 };
 
 // Connects through libpq's non-blocking calls. An attempt that has not finished after
-// `limit` (none when zero) fails the way libpq words a connect_timeout; a cancel
-// abandons it (CancelledByUser). Otherwise returns the handle, connected or not, for the
-// caller to judge by PQstatus.
+// `limit` (none when zero) fails with libpq's text of the address being tried and our
+// words on what to check; a cancel abandons it (CancelledByUser). Otherwise returns the
+// handle, connected or not, for the caller to judge by PQstatus.
 PGconn* connectWaiting(const QByteArray& conninfo, std::chrono::milliseconds limit);
 
 // Sends one command through `send` (a PQsend... call) and waits for its results. Returns

@@ -80,7 +80,8 @@ QString valueForm(const QString& kind, const QString& head, const QString& conte
 
 Error missing(QChar c)
 {
-    return Error(u"Missing character '%1' in escape sequence"_s.arg(c));
+    return Error(u"Falta o caractere '%1' em uma sequência de escape da consulta: verifique as chaves { } fora de aspas, "
+                 "que abrem e fecham essas sequências"_s.arg(c));
 }
 
 class Rewriter {
@@ -324,7 +325,7 @@ private:
         }
         ++m_pos;
         if (m_dropping == 0)
-            out += newMarker(u"P"_s + QString::number(m_parameters.size() + 1));
+            out += newMarker(u"?"_s);
     }
 
     QString namedMarker(const QString& name)
@@ -358,7 +359,8 @@ private:
     bool escapeSequence(QString& out, bool parameters)
     {
         if (m_nesting == kMaxNesting)
-            throw Error(u"Escape sequences nested too deeply"_s);
+            throw Error(u"A consulta tem sequências de escape umas dentro das outras em mais de %1 níveis: verifique as "
+                         "chaves { } fora de aspas"_s.arg(kMaxNesting));
         ++m_nesting;
         struct Leave {
             int& nesting;
@@ -427,11 +429,15 @@ private:
         return args;
     }
 
-    QStringList arguments(bool parameters, const QString& kind, int min, int max)
+    QStringList arguments(bool parameters, const QString& kind, qsizetype min, qsizetype max)
     {
         const QStringList args = arguments(parameters);
         if (args.size() < min || args.size() > max)
-            throw Error(u"Wrong number of arguments in escape sequence '{%1}'"_s.arg(kind));
+            throw Error(u"A sequência de escape '{%1}' da consulta recebeu %2 argumento(s), mas aceita de %3 a "
+                            "%4: verifique as vírgulas e os parênteses"_s.arg(kind)
+                            .arg(args.size())
+                            .arg(min)
+                            .arg(max));
         return args;
     }
 
@@ -447,7 +453,7 @@ private:
         if (!keep)
             --m_dropping;
         if (stopped != Stopped::Fi)
-            throw Error(u"Missing escape sequence '{fi}' after '{if}'"_s);
+            throw Error(u"Falta a sequência de escape '{fi}' que fecha o '{if}' da consulta"_s);
     }
 
     const QString& m_in;

@@ -17,7 +17,7 @@ namespace planivo::sql {
 // when followed by a blank, tab, line break, '=' or the end of the text, when preceded
 // by a letter, digit, _ # $ or '"', and when no name follows it (as in arr[:]). The same
 // name, in any letter case, gets the same marker. '?' becomes a marker of its own each
-// time, named "P" and its number; "??" stands for one literal '?'.
+// time, named "?"; "??" stands for one literal '?'.
 //
 // '!' and '&' are never rewritten: 'R&D', !~, !! and 6&3 reach the server as written.
 //
@@ -47,7 +47,7 @@ namespace planivo::sql {
 
 struct RewrittenSql {
     QString text;           // ready to send
-    QStringList parameters; // the name of marker $n at index n - 1
+    QStringList parameters; // the name of marker $n at index n - 1 ("?" for a '?')
 };
 
 // Throws planivo::Error when an escape sequence lacks a character ('}', '(' or ')',

@@ -1,5 +1,6 @@
 #include "data/ValueText.h"
 
+#include "foundation/Platform.h"
 #include "foundation/TextCodec.h"
 #include "data/ServerText.h"
 
@@ -96,7 +97,7 @@ void ValueFormatter::appendUtf8(ValueKind kind, const char* raw, size_t length, 
     if (m_encoding == text::Encoding::Utf8)
         out.append(raw, length);
     else
-        text::appendLatin1AsUtf8(raw, length, out);
+        platform::appendAnsiCodePageAsUtf8(raw, length, out);
 }
 
 QString ValueFormatter::text(ValueKind kind, const char* raw, size_t length) const

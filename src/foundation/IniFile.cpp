@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <numeric>
 #include <vector>
 
 namespace planivo::ini {
@@ -21,16 +20,25 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 using text::FileEncoding;
 
-// The file seen as text, with the byte offset of every character kept, so that the bytes
+// The file seen as text, with where the bytes of each character start, so that the bytes
 // around an edit are copied, never decoded and encoded again.
 struct Content {
-    QByteArray bytes;
     FileEncoding encoding = FileEncoding::Ansi;
     QString text;
-    // offsets[i]: where the bytes of text[i] start; offsets[text.size()]: the end of the last.
-    std::vector<qsizetype> offsets{0};
+    // UTF-8 only: utf8Offsets[i] is where the bytes of text[i] start, utf8Offsets[text.size()]
+    // the end of the last. The other encodings take a fixed number of bytes per unit.
+    std::vector<qsizetype> utf8Offsets;
 
-    qsizetype byteOffset(qsizetype pos) const { return offsets[size_t(pos)]; }
+    qsizetype byteOffset(qsizetype pos) const
+    {
+        switch (encoding) {
+        case FileEncoding::Ansi: return pos;
+        case FileEncoding::Utf8: return utf8Offsets[size_t(pos)];
+        case FileEncoding::Utf16Le:
+        case FileEncoding::Utf16Be: break;
+        }
+        return text::byteOrderMarkSize(encoding) + 2 * pos;
+    }
 
     QByteArray encode(const QString& s) const
     {
@@ -51,59 +59,58 @@ struct Content {
         }
         return {};
     }
-
-    void add(const QString& characters, qsizetype nextOffset)
-    {
-        text += characters;
-        // A character beyond the BMP takes two units; an edit never falls between them.
-        offsets.insert(offsets.end(), size_t(characters.size() - 1), offsets.back());
-        offsets.push_back(nextOffset);
-    }
 };
 
-Content decode(QByteArray bytes)
+Content decode(const QByteArray& bytes)
 {
     Content c;
     c.encoding = text::fileEncodingOf(bytes);
-    c.offsets = {text::byteOrderMarkSize(c.encoding)};
-    if (c.encoding == FileEncoding::Ansi) {
+    const qsizetype start = text::byteOrderMarkSize(c.encoding);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    switch (c.encoding) {
+    case FileEncoding::Ansi:
         // One byte per character.
         c.text = platform::fromAnsiCodePage(bytes);
-        c.offsets.resize(size_t(bytes.size()) + 1);
-        std::iota(c.offsets.begin(), c.offsets.end(), qsizetype(0));
-        c.bytes = std::move(bytes);
+        return c;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: {
+        // Every unit as it is, half a surrogate pair too. An odd last byte has no character;
+        // it stays past the text's end.
+        const qsizetype units = (bytes.size() - start) / 2;
+        c.text.resize(units);
+        if (c.encoding == FileEncoding::Utf16Le)
+            qFromLittleEndian<char16_t>(data + start, units, c.text.data());
+        else
+            qFromBigEndian<char16_t>(data + start, units, c.text.data());
         return c;
     }
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool utf16 = c.encoding == FileEncoding::Utf16Le || c.encoding == FileEncoding::Utf16Be;
-    qsizetype pos = c.offsets.back();
-    // An odd last byte of a UTF-16 file has no character; it stays in `bytes` past the end.
-    const qsizetype end = utf16 ? pos + (bytes.size() - pos) / 2 * 2 : bytes.size();
-    while (pos < end) {
-        if (utf16) {
-            const char16_t unit = c.encoding == FileEncoding::Utf16Le ? qFromLittleEndian<char16_t>(data + pos)
-                                                                   : qFromBigEndian<char16_t>(data + pos);
-            pos += 2;
-            c.add(QString(QChar(unit)), pos);
-            continue;
-        }
+    case FileEncoding::Utf8:
+        break;
+    }
+    c.utf8Offsets.push_back(start);
+    for (qsizetype pos = start; pos < bytes.size();) {
         // A byte that is not part of UTF-8 is read as Windows-1252, and kept as it was.
         char32_t codePoint = 0;
-        int length = text::utf8Sequence(data + pos, end - pos, codePoint);
+        int length = text::utf8Sequence(data + pos, bytes.size() - pos, codePoint);
         if (length == 0) {
             codePoint = text::cp1252Char(data[pos]);
             length = 1;
         }
         pos += length;
-        c.add(QString::fromUcs4(&codePoint, 1), pos);
+        // QString::fromUcs4 would drop a U+FEFF here, taking it for a byte-order mark.
+        const auto character = QChar::fromUcs4(codePoint);
+        c.text += QStringView(character);
+        // A character beyond the BMP takes two units; an edit never falls between them.
+        if (character.size() == 2)
+            c.utf8Offsets.push_back(c.utf8Offsets.back());
+        c.utf8Offsets.push_back(pos);
     }
-    c.bytes = std::move(bytes);
     return c;
 }
 
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFEFF';
 }
 
 struct Span {
@@ -215,30 +222,18 @@ void writeInPlace(const QString& path, const QByteArray& old, const QByteArray& 
 
 } // namespace
 
-QString readValue(const QString& path, const QString& section, const QString& key,
-                  const QString& defaultValue)
+QString valueIn(const QByteArray& file, const QString& section, const QString& key, const QString& defaultValue)
 {
-    QString value = defaultValue;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const Content content = decode(file.readAll());
-        const Found found = locate(content.text, section, key);
-        if (found.key)
-            value = unquoted(content.text.sliced(found.value.begin, found.value.end - found.value.begin));
-    }
-    return value.left(kMaxValueLength);
+    const Content content = decode(file);
+    const Found found = locate(content.text, section, key);
+    if (!found.key)
+        return defaultValue.left(kMaxValueLength);
+    return unquoted(content.text.sliced(found.value.begin, found.value.end - found.value.begin)).left(kMaxValueLength);
 }
 
-void writeValue(const QString& path, const QString& section, const QString& key,
-                const QString& value)
+QByteArray withValue(const QByteArray& file, const QString& section, const QString& key, const QString& value)
 {
-    Content content;
-    if (QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            failWrite(path);
-        content = decode(file.readAll());
-    }
+    const Content content = decode(file);
 
     // The edit: the characters [from, to) of the text become `insert`.
     const QString& text = content.text;
@@ -257,10 +252,27 @@ void writeValue(const QString& path, const QString& section, const QString& key,
         const bool unterminated = !text.isEmpty() && !text.endsWith(u'\n');
         insert = (unterminated ? kLineBreak : QString()) + u'[' + section + u']' + kLineBreak + entry;
     }
+    return file.first(content.byteOffset(from)) + content.encode(insert) + file.sliced(content.byteOffset(to));
+}
 
-    const QByteArray& bytes = content.bytes;
-    const QByteArray out = bytes.first(content.byteOffset(from)) + content.encode(insert)
-        + bytes.sliced(content.byteOffset(to));
+QString readValue(const QString& path, const QString& section, const QString& key,
+                  const QString& defaultValue)
+{
+    QFile file(path);
+    return valueIn(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), section, key, defaultValue);
+}
+
+void writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value)
+{
+    QByteArray bytes;
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            failWrite(path);
+        bytes = file.readAll();
+    }
+    const QByteArray out = withValue(bytes, section, key, value);
 
     // Written beside the file and renamed over it: a crash or a full disk leaves the old
     // file. The flush is checked on its own: commit() does not report a failed last write.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A reader and writer of initialization files: "[section]" lines followed by "key=value"
@@ -21,5 +22,10 @@ QString readValue(const QString& path, const QString& section, const QString& ke
 // planivo::Error("Unable to write to <path>") when the file cannot be written.
 void writeValue(const QString& path, const QString& section, const QString& key,
                 const QString& value);
+
+// The same two on a file's bytes: whatever they are, the reading gives a value or the
+// default, and the writing gives the file's new bytes.
+QString valueIn(const QByteArray& file, const QString& section, const QString& key, const QString& defaultValue);
+QByteArray withValue(const QByteArray& file, const QString& section, const QString& key, const QString& value);
 
 } // namespace planivo::ini

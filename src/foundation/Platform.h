@@ -22,6 +22,11 @@ inline QString fromAnsiCodePage(const QByteArray& bytes) { return fromAnsiCodePa
 QByteArray toAnsiCodePage(const QString& s);
 // Appends the UTF-8 form of bytes in the ANSI code page.
 void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out);
+// The position of the first character of `s` that the code page has no bytes for (no
+// look-alike counts), or -1 when it has them all.
+qsizetype firstMissingFromAnsiCodePage(const QString& s);
+// The code page's name for the user ("Windows-1252").
+QString ansiCodePageName();
 
 // A monotonic clock cheap enough to read every few cells; it may tick in steps of a few
 // milliseconds.

@@ -41,6 +41,10 @@ void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out)
     text::appendCp1252AsUtf8(data, size, out);
 }
 
+qsizetype firstMissingFromAnsiCodePage(const QString& s) { return text::firstMissingFromCp1252(s); }
+
+QString ansiCodePageName() { return QStringLiteral("Windows-1252"); }
+
 qint64 coarseMonotonicNanoseconds()
 {
     timespec ts;

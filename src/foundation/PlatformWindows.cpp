@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -56,7 +58,39 @@ QByteArray toAnsiCodePage(const QString& s)
 
 void appendAnsiCodePageAsUtf8(const char* data, size_t size, std::string& out)
 {
-    out += fromAnsiCodePage(data, qsizetype(size)).toStdString();
+    // Most values are plain ASCII, the same bytes in every ANSI code page and in UTF-8.
+    const size_t ascii = size_t(std::find_if(data, data + size, [](char c) { return c & 0x80; }) - data);
+    out.append(data, ascii);
+    if (ascii < size)
+        out += fromAnsiCodePage(data + ascii, qsizetype(size - ascii)).toStdString();
+}
+
+qsizetype firstMissingFromAnsiCodePage(const QString& s)
+{
+    // UTF-8 as the ANSI code page (an option of Windows 10 and later) has every character.
+    if (GetACP() == CP_UTF8)
+        return -1;
+    const auto lacks = [](QStringView part) {
+        BOOL usedDefault = FALSE;
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(part.utf16()),
+                            int(part.size()), nullptr, 0, nullptr, &usedDefault);
+        return usedDefault != FALSE;
+    };
+    if (!lacks(s))
+        return -1;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool pair = s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        if (lacks(QStringView(s).sliced(i, pair ? 2 : 1)))
+            return i;
+        if (pair)
+            ++i;
+    }
+    return -1;
+}
+
+QString ansiCodePageName()
+{
+    return QStringLiteral("Windows-%1").arg(GetACP());
 }
 
 qint64 coarseMonotonicNanoseconds()

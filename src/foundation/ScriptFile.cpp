@@ -5,6 +5,7 @@
 #include "foundation/Platform.h"
 #include "foundation/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -16,15 +17,16 @@ namespace {
 using text::FileEncoding;
 
 // The fewest characters a file of `size` bytes can decode to: a UTF-8 character takes
-// at most 3 bytes per UTF-16 unit, a UTF-16 one 2. Line breaks only add characters.
+// at most 3 bytes per UTF-16 unit, a UTF-16 one 2. A file without a mark may be UTF-8.
+// Line breaks only add characters.
 qint64 fewestCharacters(FileEncoding encoding, qint64 size)
 {
     const qint64 text = size - text::byteOrderMarkSize(encoding);
     switch (encoding) {
-    case FileEncoding::Utf8: return (text + 2) / 3;
+    case FileEncoding::Utf8:
+    case FileEncoding::Ansi: return (text + 2) / 3;
     case FileEncoding::Utf16Le:
     case FileEncoding::Utf16Be: return text / 2;
-    case FileEncoding::Ansi: break;
     }
     return text;
 }
@@ -38,6 +40,10 @@ QString decode(FileEncoding encoding, const QByteArray& bytes)
     case FileEncoding::Utf16Be: return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(text);
     case FileEncoding::Ansi: break;
     }
+    // Editors save UTF-8 without a mark today; a text in an 8-bit code page with accents
+    // practically never forms valid UTF-8.
+    if (text::isUtf8(text))
+        return QString::fromUtf8(text);
     return platform::fromAnsiCodePage(text);
 }
 
@@ -50,7 +56,8 @@ QString decode(FileEncoding encoding, const QByteArray& bytes)
 
 QString readScriptFile(const QString& path)
 {
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // As the system writes it: the messages show it.
+    const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QFile file(fullPath);
     if (!file.open(QIODevice::ReadOnly))
         cannotOpen(fullPath, file);

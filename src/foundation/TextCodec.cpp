@@ -1,5 +1,7 @@
 #include "foundation/TextCodec.h"
 
+#include "foundation/Platform.h"
+
 #include <QChar>
 
 namespace planivo::text {
@@ -86,6 +88,21 @@ int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codeP
     return length;
 }
 
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size();) {
+        char32_t codePoint;
+        if (data[i] < 0x80)
+            ++i;
+        else if (const int length = utf8Sequence(data + i, bytes.size() - i, codePoint))
+            i += length;
+        else
+            return false;
+    }
+    return true;
+}
+
 char16_t cp1252Char(unsigned char byte)
 {
     return decodeByte(byte);
@@ -151,12 +168,6 @@ QByteArray toCp1252(const QString& s)
 
 void appendCp1252AsUtf8(const char* data, size_t size, std::string& out)
 {
-    for (size_t i = 0; i < size; ++i)
-        appendUtf8(decodeByte(static_cast<unsigned char>(data[i])), out);
-}
-
-void appendLatin1AsUtf8(const char* data, size_t size, std::string& out)
-{
     size_t i = 0;
     while (i < size) {
         // Copy runs of ASCII in one go; most values are plain ASCII.
@@ -166,9 +177,17 @@ void appendLatin1AsUtf8(const char* data, size_t size, std::string& out)
         out.append(data + i, run - i);
         if (run == size)
             break;
-        appendUtf8(static_cast<unsigned char>(data[run]), out);
+        appendUtf8(decodeByte(static_cast<unsigned char>(data[run])), out);
         i = run + 1;
     }
+}
+
+qsizetype firstMissingFromCp1252(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (encodeChar(s.at(i).unicode()) < 0)
+            return i;
+    return -1;
 }
 
 FileEncoding fileEncodingOf(const QByteArray& start)
@@ -193,37 +212,42 @@ qsizetype byteOrderMarkSize(FileEncoding encoding)
     return 0;
 }
 
-const char* encodingName(Encoding encoding)
+const char* clientEncodingName(Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? "UTF8" : "LATIN1";
+    return encoding == Encoding::Utf8 ? "UTF8" : "SQL_ASCII";
+}
+
+QString encodingName(Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? QStringLiteral("UTF8") : platform::ansiCodePageName();
 }
 
 qsizetype firstUnsendable(const QString& s, Encoding encoding)
 {
-    for (qsizetype i = 0; i < s.size(); ++i) {
+    const qsizetype missing = encoding == Encoding::Utf8 ? -1 : platform::firstMissingFromAnsiCodePage(s);
+    const qsizetype end = missing < 0 ? s.size() : missing;
+    for (qsizetype i = 0; i < end; ++i) {
         const QChar c = s.at(i);
         if (c.isNull())
             return i;
-        if (encoding == Encoding::Latin1) {
-            if (c.unicode() > 0xFF)
-                return i;
-        } else if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
             ++i;
-        } else if (c.isSurrogate()) {
+        else if (c.isSurrogate())
             return i; // half a character
-        }
     }
-    return -1;
+    return missing;
 }
 
 QByteArray encode(const QString& s, Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? s.toUtf8() : s.toLatin1();
+    return encoding == Encoding::Utf8 ? s.toUtf8() : platform::toAnsiCodePage(s);
 }
 
 QString decode(const char* data, qsizetype size, Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? QString::fromUtf8(data, size) : QString::fromLatin1(data, size);
+    if (encoding == Encoding::Utf8)
+        return QString::fromUtf8(data, size);
+    return platform::fromAnsiCodePage(data, size < 0 ? qsizetype(qstrlen(data)) : size);
 }
 
 QString normalizeLineBreaks(const QString& s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <string>
 
@@ -21,6 +22,8 @@ QByteArray toCp1252(const QString& s);
 // code point; 0 when the bytes there do not form one (a plain ASCII byte, an overlong
 // form, a surrogate, a code point beyond U+10FFFF, a sequence cut short).
 int utf8Sequence(const unsigned char* data, qsizetype available, char32_t& codePoint);
+// True when every byte belongs to a well-formed UTF-8 sequence (plain ASCII included).
+bool isUtf8(QByteArrayView bytes);
 // The character of one Windows-1252 byte.
 char16_t cp1252Char(unsigned char byte);
 
@@ -33,8 +36,8 @@ QString fromUtf8OrCp1252(const char* data, qsizetype size);
 
 // Appends the UTF-8 form of one Windows-1252 byte string.
 void appendCp1252AsUtf8(const char* data, size_t size, std::string& out);
-// Appends the UTF-8 form of Latin-1 bytes (what the server sends with client encoding LATIN1).
-void appendLatin1AsUtf8(const char* data, size_t size, std::string& out);
+// The position of the first character that Windows-1252 lacks, or -1 when it has them all.
+qsizetype firstMissingFromCp1252(const QString& s);
 
 // How a text file is written: told by its byte-order mark, else in the ANSI code page.
 enum class FileEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
@@ -42,15 +45,21 @@ FileEncoding fileEncodingOf(const QByteArray& start);
 // The length of the byte-order mark that tells it; 0 for the ANSI code page.
 qsizetype byteOrderMarkSize(FileEncoding encoding);
 
-// The client character sets of the database connection.
-enum class Encoding { Utf8, Latin1 };
-// The name libpq and the server know it by.
-const char* encodingName(Encoding encoding);
+// How text crosses the database connection: UTF-8, or where the server keeps its text
+// as bytes without an encoding (SQL_ASCII) the bytes of the ANSI code page, which is what
+// the Windows programs that wrote them used.
+enum class Encoding { Utf8, AnsiCodePage };
+// The client character set the server is told: it converts nothing for SQL_ASCII.
+const char* clientEncodingName(Encoding encoding);
+// The encoding's name for the user.
+QString encodingName(Encoding encoding);
 // The position of the first character of `s` that cannot be sent in `encoding` (NUL
-// never can: it ends the text on the way), or -1 when every one can.
+// never can: it ends the text on the way; nor can half a surrogate pair), or -1 when
+// every one can.
 qsizetype firstUnsendable(const QString& s, Encoding encoding);
 // `s` in `encoding`; only for text without unsendable characters.
 QByteArray encode(const QString& s, Encoding encoding);
+// A size of -1 reads up to the terminating NUL.
 QString decode(const char* data, qsizetype size, Encoding encoding);
 
 // Every CR LF, lone CR and lone LF becomes CR LF.

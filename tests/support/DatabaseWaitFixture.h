@@ -37,12 +37,4 @@ protected:
         const QAbstractItemModel* model = w->DBGrid1->model();
         return model->rowCount() > 0 ? model->index(0, 0).data().toString() : QString();
     }
-
-    // Points the windows at another port (a fresh set, as at program start).
-    void useServerPort(int port)
-    {
-        planivo::destroyWindows();
-        planivo::createWindows(port);
-        w = planivo::FPrinc;
-    }
 };

@@ -13,34 +13,42 @@
 
 namespace testdb {
 
-int port()
+namespace {
+
+int portFrom(const char* variable)
 {
-    const char* value = std::getenv("PLANIVO_TEST_PGPORT");
+    const char* value = std::getenv(variable);
     if (!value || !*value) {
-        ADD_FAILURE() << "PLANIVO_TEST_PGPORT is not set: run the tests through scripts/test";
+        ADD_FAILURE() << variable << " is not set: run the tests through scripts/test";
         std::abort();
     }
     return std::atoi(value);
 }
 
-PGconn* openSession()
+PGconn* sessionOn(int port, const char* clientEncoding)
 {
-    const QStringList lines = planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port());
+    const QStringList lines = planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port);
     // The session's settings are in the connection string, so a reset keeps them.
     const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=WEEKMF_FOGIX user=postgres password=%2 "
-                                               "client_encoding=UTF8 options='-c client_min_messages=warning'")
-                                    .arg(port())
-                                    .arg(lines[3].section(u'=', 1))
+                                               "client_encoding=%3 options='-c client_min_messages=warning'")
+                                    .arg(port)
+                                    .arg(lines[3].section(u'=', 1), QLatin1String(clientEncoding))
                                     .toUtf8();
     PGconn* conn = PQconnectdb(conninfo.constData());
     if (PQstatus(conn) != CONNECTION_OK) {
-        ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(conn);
+        ADD_FAILURE() << "cannot reach the test server on port " << port << ": " << PQerrorMessage(conn);
         std::abort();
     }
     return conn;
 }
 
-namespace {
+void execOn(PGconn* conn, const QByteArray& sql)
+{
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn, sql.constData()), &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        FAIL() << "setup SQL failed: " << PQresultErrorMessage(result.get()) << sql.toStdString();
+}
 
 PGconn* admin()
 {
@@ -50,12 +58,30 @@ PGconn* admin()
 
 } // namespace
 
+int port()
+{
+    return portFrom("PLANIVO_TEST_PGPORT");
+}
+
+int sqlAsciiPort()
+{
+    return portFrom("PLANIVO_TEST_SQL_ASCII_PGPORT");
+}
+
+PGconn* openSession()
+{
+    return sessionOn(port(), "UTF8");
+}
+
 void exec(const QString& sql)
 {
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(admin(), sql.toUtf8().constData()), &PQclear);
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        FAIL() << "setup SQL failed: " << PQresultErrorMessage(result.get()) << sql.toStdString();
+    execOn(admin(), sql.toUtf8());
+}
+
+void execOnSqlAscii(const QByteArray& sql)
+{
+    static PGconn* conn = sessionOn(sqlAsciiPort(), "SQL_ASCII");
+    execOn(conn, sql);
 }
 
 void restartServer()
@@ -72,10 +98,10 @@ void restartServer()
     ASSERT_EQ(PQstatus(admin()), CONNECTION_OK) << PQerrorMessage(admin());
 }
 
-void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection)
+void connect(planivo::ConnectionDefinitions& registry, planivo::Connection& connection, int serverPort)
 {
     registry.add(planivo::kDefinitionName, planivo::kDriverId,
-                 planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), port()));
+                 planivo::serverDefinitionLines(QStringLiteral("127.0.0.1"), serverPort));
     connection.setDefinitionName(planivo::kDefinitionName);
     connection.open();
 }

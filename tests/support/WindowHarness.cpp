@@ -88,3 +88,10 @@ void WindowTest::setQueryText(const QString& text)
 {
     w->memo_consulta->setText(text);
 }
+
+void WindowTest::useServerPort(int port)
+{
+    destroyWindows();
+    createWindows(port);
+    w = FPrinc;
+}

@@ -53,6 +53,8 @@ protected:
     void connectToServer();
     // Puts a text in the query box as a saved-query choice would.
     void setQueryText(const QString& text);
+    // Points the windows at another port (a fresh set, as at program start).
+    void useServerPort(int port);
 
     static QString executableDir();
 
