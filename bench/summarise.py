@@ -52,6 +52,15 @@ for suffix, load in (("", "quiet machine"), ("_busy", "one core kept busy")):
         print(f"    file: ours {median('export', ours, 'file_mib'):.1f} MiB, bare {median('export', bare, 'file_mib'):.1f} MiB ({size:.2f}x)")
     headroom = median("export", ours, "peak_mib") - median("export", bare, "result_mib")
     print(f"    ours peak memory above the result's own size: {headroom:.0f} MiB")
+    cli = "cli" + suffix
+    if ("export", cli) in runs:
+        # The program connects, runs the query and reads every row as well: the window's
+        # "Visualizar" before its export.
+        start_to_exit = median("export", cli, "export_s")
+        window = median("export", ours, "export_s")
+        print(f"    planivo-exportar, start to exit: {start_to_exit:.1f} s, {start_to_exit / median('export', bare, 'export_s'):.2f}x"
+              f" the bare writer, {start_to_exit / window:.2f}x the window's export,"
+              f" {start_to_exit / (window + median('export', ours, 'preview_s')):.2f}x its preview and export")
     gaps = runs[("export", ours)]["paint_gap_ms"]
     print(f"    ours longest wait between repaints (asked every 20 ms): {median('export', ours, 'paint_gap_ms'):.0f} ms"
           f" (rounds {min(gaps):.0f} to {max(gaps):.0f} ms)")

@@ -124,3 +124,23 @@ TEST(PlatformWindows, TheAnsiCodePageNamesWhatItLacks)
     platform::appendAnsiCodePageAsUtf8("ok \x80 S\xe3o", 8, utf8);
     EXPECT_EQ(utf8, "xok € São");
 }
+
+// Standard error sent to a file (a scheduled task's log) is not a console, and takes the
+// text as UTF-8.
+TEST(PlatformWindows, StandardErrorToAFileGetsUtf8)
+{
+    QTemporaryDir dir;
+    const QString path = QDir::toNativeSeparators(dir.filePath(QStringLiteral("log.txt")));
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    const bool terminal = platform::isTerminal(platform::StandardStream::Error);
+    platform::writeStandard(platform::StandardStream::Error, QString::fromUtf8("Sem conexão: ação\n"));
+    SetStdHandle(STD_ERROR_HANDLE, original);
+    CloseHandle(file);
+
+    EXPECT_FALSE(terminal);
+    EXPECT_EQ(readFile(path), QByteArray("Sem conex\xc3\xa3o: a\xc3\xa7\xc3\xa3o\n"));
+}

@@ -27,9 +27,9 @@ check_installer() {
 
   install_silently "$WINDOWS_INSTALLER" "$version"
   check_file_properties "$install_dir/Planivo.exe" "$version"
+  check_file_properties "$install_dir/planivo-exportar.exe" "$version"
   check_installed_programs
   # The settings and the last workbook must outlive the upgrade.
-  [[ -f $install_dir/Exporta_Quorvi.xlsx ]] || cp "$work/Planivo/Exporta_Quorvi.xlsx" "$install_dir/"
   mkdir "$work/before"
   cp "$install_dir/Config.ini" "$install_dir/Exporta_Quorvi.xlsx" "$work/before/"
   install_silently "$work/Planivo-instalador-$newer.exe" "$newer"
@@ -99,13 +99,11 @@ check_installed_programs() {
   printf '[Dados]\r\nIP_Servidor=127.0.0.1\r\n' >"$install_dir/Config.ini"
   start_and_connect "$install_dir"
   end_wine_programs
-  if [[ -f $install_dir/planivo-exportar.exe ]]; then
-    (cd "$install_dir" && LC_ALL=$PLANIVO_TEST_LOCALE wine planivo-exportar.exe --consulta EMPRESAS) ||
-      die "the installed planivo-exportar.exe failed"
-    check_workbook "$install_dir/Exporta_Quorvi.xlsx" "$SMOKE_SQL"
-  else
-    say "no planivo-exportar.exe in the package yet: its run from the install folder is skipped"
-  fi
+  (cd "$install_dir" && LC_ALL=$PLANIVO_TEST_LOCALE exec wine planivo-exportar.exe --consulta EMPRESAS) \
+    >"$work/exportar.out" 2>"$work/exportar.err" ||
+    die "the installed planivo-exportar.exe failed: $(cat "$work/exportar.err")"
+  say "installed planivo-exportar.exe: $(cat "$work/exportar.out")"
+  check_workbook "$install_dir/Exporta_Quorvi.xlsx" "$SMOKE_SQL"
 }
 
 check_user_files_kept() {

@@ -22,7 +22,7 @@ build_windows_program() {
   windows_cmake -S "$repo" -B "$WINDOWS_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefixes" -DCMAKE_PREFIX_PATH="$prefixes" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
-  nice -n 10 cmake --build "$WINDOWS_BUILD_DIR" -j2 --target Planivo "${WINDOWS_TESTS[@]}"
+  nice -n 10 cmake --build "$WINDOWS_BUILD_DIR" -j2 --target Planivo planivo-exportar "${WINDOWS_TESTS[@]}"
 }
 
 # Where the DLLs that the program and its plug-ins import are looked for.
@@ -67,6 +67,7 @@ package_windows_program() {
   rm -rf "$stage"
   mkdir -p "$stage/platforms" "$stage/translations" "$(dirname "$WINDOWS_ZIP")"
   "$MINGW-strip" -o "$stage/Planivo.exe" "$WINDOWS_BUILD_DIR/src/Planivo.exe"
+  "$MINGW-strip" -o "$stage/planivo-exportar.exe" "$WINDOWS_BUILD_DIR/src/planivo-exportar.exe"
   "$MINGW-strip" --strip-unneeded -o "$stage/platforms/qwindows.dll" "$(qt_prefix)/plugins/platforms/qwindows.dll"
   copy_imported_dlls "$stage"
   # Qt's own texts in Portuguese: a Qt beside its executable looks in translations/.

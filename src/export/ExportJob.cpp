@@ -84,6 +84,11 @@ QString exportPath()
     return ObterDiretorioDoExecutavel() + QStringLiteral("Exporta_Quorvi.xlsx");
 }
 
+QString cellsCutText(qint64 cells)
+{
+    return QStringLiteral("%1 célula(s) com mais de 32.767 caracteres foram cortadas nesse limite do Excel.").arg(cells);
+}
+
 WorkbookSummary exportRows(const ResultRows& rows, const QString& path, ExportProgress& progress,
                            const WorkbookOptions& options, EventPacing pacing)
 {

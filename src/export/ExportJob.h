@@ -8,8 +8,12 @@ namespace planivo {
 
 class ResultRows;
 
-// Exporta_Quorvi.xlsx in the executable's directory: the one export file.
+// Exporta_Quorvi.xlsx in the executable's directory: the window's export file, and
+// planivo-exportar's when it is given no other.
 QString exportPath();
+
+// What the user is told about values cut at the length that a cell holds.
+QString cellsCutText(qint64 cells);
 
 // What the export tells its window while it runs.
 class ExportProgress {

@@ -65,8 +65,7 @@ QString successText(const WorkbookSummary& summary)
         text += QStringLiteral("\r\nOs registros ocupam %1 planilhas: cada planilha comporta até 1.048.575 linhas de dados.")
                     .arg(summary.sheets);
     if (summary.cellsCut > 0)
-        text += QStringLiteral("\r\n%1 célula(s) com mais de 32.767 caracteres foram cortadas nesse limite do Excel.")
-                    .arg(summary.cellsCut);
+        text += QStringLiteral("\r\n") + cellsCutText(summary.cellsCut);
     return text;
 }
 

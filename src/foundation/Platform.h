@@ -60,4 +60,20 @@ struct OpenFailure {
 // `failed` is called later on the calling thread.
 void openDocument(const QString& path, std::function<void(const OpenFailure&)> failed);
 
+// The program's standard output and standard error, for a program without a window.
+enum class StandardStream { Output, Error };
+
+// True when the stream is a terminal (on Windows a console), not a file or a pipe.
+bool isTerminal(StandardStream stream);
+
+// Writes the text as it is: to a Windows console as characters, else as UTF-8.
+void writeStandard(StandardStream stream, const QString& text);
+
+// From now on, when the user or the system asks the program to end (Ctrl+C, a
+// termination signal; on Windows the console's Ctrl+C, Ctrl+Break, close, log-off and
+// shut-down events), `requested` is called on the event loop's thread at its next pass,
+// and the program ends in its own time rather than at once. Call it once, after the
+// application object exists.
+void onTerminationRequest(std::function<void()> requested);
+
 } // namespace planivo::platform

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +22,20 @@ namespace planivo::platform {
 namespace {
 
 QString systemReason(int errorNumber) { return qt_error_string(errorNumber); }
+
+int descriptorOf(StandardStream stream) { return stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO; }
+
+// A signal handler may do next to nothing: it writes a byte to this pipe, whose other end
+// the event loop watches.
+int g_terminationPipe[2] = {-1, -1};
+
+void noteTermination(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_terminationPipe[1], &byte, 1);
+    errno = saved;
+}
 
 } // namespace
 
@@ -132,6 +148,46 @@ void openDocument(const QString& path, std::function<void(const OpenFailure&)> f
         opener->deleteLater();
     });
     opener->start(QStringLiteral("xdg-open"), {path});
+}
+
+bool isTerminal(StandardStream stream)
+{
+    return ::isatty(descriptorOf(stream)) == 1;
+}
+
+void writeStandard(StandardStream stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int fd = descriptorOf(stream);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // nobody reads it any more: nothing to be done about that
+        done += written;
+    }
+}
+
+void onTerminationRequest(std::function<void()> requested)
+{
+    // Without a pipe (no descriptor left) the signals go on ending the program at once.
+    if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [requested = std::move(requested)] {
+        char bytes[16];
+        while (::read(g_terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        requested();
+    });
+    struct sigaction action {};
+    action.sa_handler = noteTermination;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace planivo::platform

@@ -34,6 +34,25 @@ QString systemReason(DWORD code)
 
 QString lastReason() { return systemReason(GetLastError()); }
 
+HANDLE handleOf(StandardStream stream)
+{
+    return GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+std::function<void()> g_terminationRequested;
+
+// Runs on a thread of the system's. The request goes to the event loop's thread. After a
+// close, log-off or shut-down event the system ends the process as soon as this returns:
+// it does not return then, and the process ends when the program is done (or when the
+// system's grace time runs out).
+BOOL WINAPI noteTermination(DWORD event)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), g_terminationRequested, Qt::QueuedConnection);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(INFINITE);
+    return TRUE;
+}
+
 } // namespace
 
 QString executableDirectory()
@@ -147,6 +166,30 @@ void openDocument(const QString& path, std::function<void(const OpenFailure&)> f
     const OpenFailure failure{result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE, lastReason()};
     QMetaObject::invokeMethod(QCoreApplication::instance(), [failed, failure] { failed(failure); },
                               Qt::QueuedConnection);
+}
+
+bool isTerminal(StandardStream stream)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handleOf(stream), &mode) != 0;
+}
+
+void writeStandard(StandardStream stream, const QString& text)
+{
+    const HANDLE handle = handleOf(stream);
+    DWORD written = 0;
+    if (isTerminal(stream)) {
+        WriteConsoleW(handle, wide(text), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+}
+
+void onTerminationRequest(std::function<void()> requested)
+{
+    g_terminationRequested = std::move(requested);
+    SetConsoleCtrlHandler(noteTermination, TRUE);
 }
 
 } // namespace planivo::platform
