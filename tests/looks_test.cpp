@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QImageReader>
 #include <QPushButton>
 #include <QResource>
 #include <QStyle>
@@ -76,6 +77,23 @@ TEST(Pictures, SizesTransparencyAndColours)
     const QPixmap dense = pictures::magnifier(2.0);
     EXPECT_EQ(dense.size(), QSize(64, 64));
     EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(32, 32));
+}
+
+// Planivo.exe, its shortcuts and the installer carry windows/Planivo.ico, which
+// planivo_make_icon writes: it must show what the program paints, at every size.
+TEST(Pictures, WindowsIconFileHoldsTheApplicationIcon)
+{
+    QImageReader reader(QStringLiteral(PLANIVO_WINDOWS_ICON), "ico");
+    const QIcon icon = pictures::applicationIcon();
+    ASSERT_EQ(reader.imageCount(), icon.availableSizes().size()) << reader.errorString().toStdString();
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage stored = reader.read().convertToFormat(QImage::Format_ARGB32);
+        SCOPED_TRACE(stored.width());
+        ASSERT_TRUE(icon.availableSizes().contains(stored.size()));
+        EXPECT_TRUE(stored == icon.pixmap(stored.size()).toImage().convertToFormat(QImage::Format_ARGB32))
+            << "run planivo_make_icon windows/Planivo.ico after changing the icon";
+    }
 }
 
 TEST(SqlWaitCursor, ShowsThePointerDuringCallsAndRestoresItAfterAPause)

@@ -105,3 +105,19 @@ pg_create_database() {
 pg_database_exists() {
   [[ $(pg_sql "$1" postgres -At -c "SELECT 1 FROM pg_database WHERE datname = '$PLANIVO_DB'") == 1 ]]
 }
+
+# Makes a running server accept only encrypted connections over TCP: a self-signed
+# certificate made now, and hostssl lines only in pg_hba.conf; a reload applies both.
+pg_require_encryption() {
+  local dir=$1
+  (umask 077 && openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 \
+    -keyout "$dir/server.key" -out "$dir/server.crt") >"$dir/openssl.log" 2>&1 || {
+    cat "$dir/openssl.log" >&2
+    return 1
+  }
+  pg_give_to_server_user "$dir/server.key" "$dir/server.crt"
+  printf '%s\n' "ssl = on" "ssl_cert_file = '$dir/server.crt'" "ssl_key_file = '$dir/server.key'" \
+    >>"$dir/pgdata/postgresql.conf"
+  printf 'hostssl all all 127.0.0.1/32 scram-sha-256\n' >"$dir/pgdata/pg_hba.conf"
+  (pg_as_server_user "$PG_BIN/pg_ctl" -D "$dir/pgdata" reload) >/dev/null
+}

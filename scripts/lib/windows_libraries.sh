@@ -6,14 +6,15 @@
 WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 ninja-build dpkg-dev cmake qt6-base-dev-tools qt6-translations-l10n
-  xvfb xauth xdotool x11-utils imagemagick zip postgresql-15 python3-openpyxl
+  xvfb xauth xdotool x11-utils imagemagick zip postgresql-15 python3-openpyxl nsis openssl
 )
 
 WINDOWS_CACHE=${PLANIVO_WINDOWS_CACHE:-/var/cache/planivo-windows}
 MINGW=x86_64-w64-mingw32
 
 QT_SOURCE=qt6-base QT_VERSION=6.4.2+dfsg-10 QT_RECIPE=1
-PQ_SOURCE=postgresql-15 PQ_VERSION=15.18-0+deb12u1 PQ_RECIPE=1
+SSL_SOURCE=openssl SSL_VERSION=3.0.20-1~deb12u2 SSL_RECIPE=1
+PQ_SOURCE=postgresql-15 PQ_VERSION=15.18-0+deb12u1 PQ_RECIPE=2
 XLSX_SOURCE=libxlsxwriter XLSX_VERSION=1.1.4-2 XLSX_RECIPE=1
 GTEST_SOURCE=googletest GTEST_VERSION=1.12.1-0.2 GTEST_RECIPE=1
 
@@ -21,6 +22,7 @@ windows_prefix() { # <source> <version> <recipe>
   printf '%s/%s-%s-r%s' "$WINDOWS_CACHE" "$1" "$2" "$3"
 }
 qt_prefix() { windows_prefix "$QT_SOURCE" "$QT_VERSION" "$QT_RECIPE"; }
+ssl_prefix() { windows_prefix "$SSL_SOURCE" "$SSL_VERSION" "$SSL_RECIPE"; }
 pq_prefix() { windows_prefix "$PQ_SOURCE" "$PQ_VERSION" "$PQ_RECIPE"; }
 xlsx_prefix() { windows_prefix "$XLSX_SOURCE" "$XLSX_VERSION" "$XLSX_RECIPE"; }
 gtest_prefix() { windows_prefix "$GTEST_SOURCE" "$GTEST_VERSION" "$GTEST_RECIPE"; }
@@ -112,15 +114,37 @@ build_qt() {
   logged "$log" cmake --install "$work"
 }
 
-# libpq only, without the optional libraries: it then needs nothing but Windows' own DLLs.
-build_libpq() {
+# OpenSSL's two DLLs (libcrypto-3-x64.dll, libssl-3-x64.dll) with their import libraries and
+# headers: only the libraries are built, no openssl.exe, engines or providers. OpenSSL looks
+# for openssl.cnf, engines and providers in folders built in; left to the prefix, they would be
+# under C:\var\cache, which any Windows user may create. OpenSSL's own Windows defaults are
+# under Program Files, writable by administrators only (Configure takes no Windows path for
+# them on Linux, so make gets them).
+OPENSSL_WINDOWS_DIRS=("OPENSSLDIR=C:/Program Files/Common Files/SSL"
+  "ENGINESDIR=C:/Program Files/OpenSSL/lib/engines-3"
+  "MODULESDIR=C:/Program Files/OpenSSL/lib/ossl-modules")
+build_openssl() {
   local prefix=$1 work=$2 log=$3 source
+  source=$(unpack_source "$SSL_SOURCE" "$SSL_VERSION")
+  rm -rf "$work"
+  mkdir -p "$work"
+  logged "$log" bash -c "cd '$work' && perl '$source/Configure' mingw64 shared --prefix='$prefix' \
+    --libdir=lib CC=$MINGW-gcc-posix AR=$MINGW-ar RANLIB=$MINGW-ranlib RC=$MINGW-windres"
+  logged "$log" nice -n 10 make -C "$work" -j2 build_libs "${OPENSSL_WINDOWS_DIRS[@]}"
+  logged "$log" make -C "$work" install_dev
+}
+
+# libpq only, with OpenSSL (so that it encrypts whenever the server can, as on Linux) and
+# without the other optional libraries.
+build_libpq() {
+  local prefix=$1 work=$2 log=$3 source ssl
   source=$(unpack_source "$PQ_SOURCE" "$PQ_VERSION")
+  ssl=$(ssl_prefix)
   rm -rf "$work"
   mkdir -p "$work"
   logged "$log" bash -c "cd '$work' && '$source/configure' --host=$MINGW --prefix='$prefix' \
-    CC=$MINGW-gcc-posix --without-readline --without-icu --without-zlib --without-openssl \
-    --without-ldap --disable-nls"
+    CC=$MINGW-gcc-posix CPPFLAGS='-I$ssl/include' LDFLAGS='-L$ssl/lib' --with-openssl \
+    --without-readline --without-icu --without-zlib --without-ldap --disable-nls"
   logged "$log" nice -n 10 make -C "$work/src/interfaces/libpq" -j2
   logged "$log" make -C "$work/src/interfaces/libpq" install
   # libpq-fe.h includes these two, which the libpq install leaves out.
@@ -145,6 +169,7 @@ build_gtest() { cmake_library "$GTEST_SOURCE" "$GTEST_VERSION" "$@"; }
 build_windows_dependencies() {
   ensure_deb_src
   build_cached "$(qt_prefix)" build_qt
+  build_cached "$(ssl_prefix)" build_openssl
   build_cached "$(pq_prefix)" build_libpq
   build_cached "$(xlsx_prefix)" build_xlsxwriter
   build_cached "$(gtest_prefix)" build_gtest

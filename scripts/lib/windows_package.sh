@@ -1,9 +1,12 @@
 # shellcheck shell=bash
 # Builds Planivo for Windows in <repo>/build-windows against the cached libraries and packs
-# what a user needs into dist/Planivo-windows-x64.zip.
+# what a user needs into dist/Planivo-windows-x64.zip and, from the same files, the installer
+# dist/Planivo-instalador.exe.
 
 WINDOWS_BUILD_DIR=$repo/build-windows
+WINDOWS_STAGE=$WINDOWS_BUILD_DIR/package
 WINDOWS_ZIP=$repo/dist/Planivo-windows-x64.zip
+WINDOWS_INSTALLER=$repo/dist/Planivo-instalador.exe
 # The tests that need no window; scripts/windows test runs them under Wine.
 WINDOWS_TESTS=(text_codec_test settings_test sql_rewriter_test value_text_test workbook_writer_test
   result_set_test platform_windows_test)
@@ -24,7 +27,7 @@ build_windows_program() {
 
 # Where the DLLs that the program and its plug-ins import are looked for.
 windows_dll_dirs() {
-  printf '%s\n' "$(qt_prefix)/bin" "$(pq_prefix)/bin" "$(pq_prefix)/lib" \
+  printf '%s\n' "$(qt_prefix)/bin" "$(pq_prefix)/bin" "$(pq_prefix)/lib" "$(ssl_prefix)/bin" \
     "/usr/lib/gcc/$MINGW/12-posix" "/usr/$MINGW/lib"
 }
 
@@ -60,7 +63,7 @@ copy_imported_dlls() {
 }
 
 package_windows_program() {
-  local stage=$WINDOWS_BUILD_DIR/package
+  local stage=$WINDOWS_STAGE
   rm -rf "$stage"
   mkdir -p "$stage/platforms" "$stage/translations" "$(dirname "$WINDOWS_ZIP")"
   "$MINGW-strip" -o "$stage/Planivo.exe" "$WINDOWS_BUILD_DIR/src/Planivo.exe"
@@ -72,4 +75,30 @@ package_windows_program() {
   rm -f "$WINDOWS_ZIP"
   (cd "$stage" && zip -q -r -9 "$WINDOWS_ZIP" .)
   say "$(basename "$WINDOWS_ZIP"): $(du -k "$WINDOWS_ZIP" | cut -f1) KB, $(find "$stage" -type f | wc -l) files"
+}
+
+# The program's version, as CMake knows it from the project.
+windows_program_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD_DIR/CMakeCache.txt"
+}
+
+# The installer from the packed files: make_windows_installer [<version> <installer>]
+# (the tests make a newer version of it to try an upgrade).
+make_windows_installer() {
+  local version=${1:-$(windows_program_version)} installer=${2:-$WINDOWS_INSTALLER}
+  local dir=$WINDOWS_BUILD_DIR/installer
+  mkdir -p "$dir"
+  # The uninstaller removes exactly the packed files, and the folders they are in when empty.
+  (cd "$WINDOWS_STAGE" && {
+    find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|Delete "$INSTDIR\\&"|'
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|RMDir "$INSTDIR\\&"|'
+  }) >"$dir/files.nsh"
+  # The program's icon on the installer's first and last page.
+  convert -size 164x314 gradient:'#ffffff-#dce8f7' \( "$repo/windows/Planivo.ico[-1]" -resize 112x112 \) \
+    -gravity north -geometry +0+48 -composite BMP3:"$dir/picture.bmp"
+  makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$WINDOWS_STAGE" \
+    -DFILES="$dir/files.nsh" -DSIZE_KB="$(du -sk "$WINDOWS_STAGE" | cut -f1)" \
+    -DOUTFILE="$installer" -DICON="$repo/windows/Planivo.ico" -DPICTURE="$dir/picture.bmp" \
+    "$repo/windows/Planivo.nsi" >/dev/null
+  say "$(basename "$installer"): version $version, $(du -k "$installer" | cut -f1) KB"
 }

@@ -3,8 +3,9 @@
 # and the driving of Planivo.exe's main window with xdotool.
 
 WINE_PREFIX_DIR=$WINDOWS_CACHE/wine-prefix
-# No Mono or Gecko: Wine would otherwise offer to download them in a dialog.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko: Wine would otherwise offer to download them in a dialog. No menu builder:
+# it would copy the Start-menu shortcuts that the installer makes into the desktop's menus.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export WINEDEBUG=-all
 
 # Starts Xvfb on a free display number and exports DISPLAY; sets xvfb_pid.
@@ -32,6 +33,24 @@ prepare_wine_prefix() {
       die "wineboot failed: $(tail -n 20 "$WINDOWS_CACHE/logs/wine-prefix.log")"
     touch "$WINEPREFIX/.complete"
   fi
+  keep_wine_out_of_home
+}
+
+# Wine links the prefix's Desktop, Documents and the like to the home folder, where a shortcut
+# made on the Windows desktop would then land. Plain folders keep everything in the prefix.
+keep_wine_out_of_home() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [[ -L $link ]]; then
+      rm "$link"
+      mkdir "$link"
+    fi
+  done
+}
+
+# The Unix path of a folder that Windows names in an environment variable (LOCALAPPDATA, ...).
+wine_folder() {
+  winepath -u "$(wine cmd /c "echo %$1%" | tr -d '\r')"
 }
 
 # A Unix directory as a Windows path on Wine's Z: drive.
