@@ -175,36 +175,47 @@ TEST_F(WindowTest, DatesTypedIntoThePickersAreThoseDates)
         for (const QChar key : keys)
             QTest::keyClick(w->windowHandle(), key.toLatin1());
     };
-    // A click on the day selects it.
-    const auto clickTheDay = [](DatePicker* picker) {
+    // A click on the day selects it; the whole date selected after a click anywhere in it is
+    // typed over from its first part too.
+    bool selectAll = false;
+    const auto beginTypingIn = [&selectAll](DatePicker* picker) {
         QLineEdit* field = picker->findChild<QLineEdit*>();
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, field->height() / 2));
+        if (!selectAll) {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, field->height() / 2));
+            return;
+        }
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 20, field->height() / 2));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     };
     struct Case { QString ini; QString fim; };
     const Case cases[] = {{"05/01/2025", "31/03/2025"}, {"05012025", "31032025"}, {"5/1/2025", "31/3/2025"}};
     for (const QDate held : {QDate(2026, 12, 13), QDate(2024, 4, 15), QDate(2023, 2, 10)}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE((held.toString(Qt::ISODate) + " " + c.ini + " " + c.fim).toStdString());
-            w->calendar_ini->setDate(held);
-            w->calendar_fim->setDate(held);
-            clickTheDay(w->calendar_ini);
-            type(c.ini);
-            EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
-            EXPECT_EQ(w->calendar_fim->date(), held) << "typing into the start date changed the end date";
-            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), w->calendar_fim);
-            type(c.fim);
-            EXPECT_EQ(w->calendar_ini->date(), QDate(2025, 1, 5));
-            EXPECT_EQ(w->calendar_fim->date(), QDate(2025, 3, 31));
-            QTest::keyClick(w->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
-            EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
-            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
-            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
-            EXPECT_NE(QApplication::focusWidget(), w->calendar_fim);
-            EXPECT_EQ(w->calendar_ini->dateText(), "05/01/2025");
-            EXPECT_EQ(w->calendar_fim->dateText(), "31/03/2025");
+            for (const bool all : {false, true}) {
+                selectAll = all;
+                SCOPED_TRACE((held.toString(Qt::ISODate) + " " + c.ini + " " + c.fim + (all ? " all" : "")).toStdString());
+                w->calendar_ini->setDate(held);
+                w->calendar_fim->setDate(held);
+                beginTypingIn(w->calendar_ini);
+                type(c.ini);
+                EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
+                EXPECT_EQ(w->calendar_fim->date(), held) << "typing into the start date changed the end date";
+                QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), w->calendar_fim);
+                type(c.fim);
+                EXPECT_EQ(w->calendar_ini->date(), QDate(2025, 1, 5));
+                EXPECT_EQ(w->calendar_fim->date(), QDate(2025, 3, 31));
+                QTest::keyClick(w->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+                EXPECT_EQ(QApplication::focusWidget(), w->calendar_ini);
+                QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+                EXPECT_NE(QApplication::focusWidget(), w->calendar_fim);
+                EXPECT_EQ(w->calendar_ini->dateText(), "05/01/2025");
+                EXPECT_EQ(w->calendar_fim->dateText(), "31/03/2025");
+            }
         }
     }
+    selectAll = false;
     // A leap day typed over a date of another year; a day alone that the month shown does not
     // have gives the month's last day.
     struct Typed { QDate held; QString keys; QDate date; };
@@ -217,7 +228,7 @@ TEST_F(WindowTest, DatesTypedIntoThePickersAreThoseDates)
     for (const Typed& t : typed) {
         SCOPED_TRACE((t.held.toString(Qt::ISODate) + " " + t.keys).toStdString());
         w->calendar_ini->setDate(t.held);
-        clickTheDay(w->calendar_ini);
+        beginTypingIn(w->calendar_ini);
         type(t.keys);
         QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(w->calendar_ini->date(), t.date);

@@ -144,6 +144,12 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Typing over more than one part (the whole date after Ctrl+A) starts from the first part:
+    // the date editor would put the digits into the last one and lose the day.
+    if (typed.isDigit() && lineEdit()->selectedText().size() > sectionText(currentSection()).size()) {
+        setCurrentSectionIndex(0);
+        setSelectedSection(currentSection());
+    }
     if (!hasDate()) {
         // A digit typed into a cleared picker starts from today's date, over its first
         // section; other typing would only edit the hint.
