@@ -139,3 +139,29 @@ TEST_F(DatabaseWaitTest, ClosingWithASilentServerEndsAtOnce)
     EXPECT_LT(clock.elapsed(), 500);
     w = nullptr;
 }
+
+// The list of an earlier showing is let go of first, on the server: an Esc while the server
+// is silent there ends the showing with the cancel, and nothing is tried after it (no new
+// connection that would hold the user until its time-out).
+TEST_F(DatabaseWaitTest, EscWhileAPickerLetsGoOfItsLastListEndsTheShowing)
+{
+    testdb::exec("create table if not exists quorvi_consultas_sql (nome varchar(100), consulta text)");
+    Relay proxy;
+    useServerPort(proxy.port());
+    connectToServer();
+    whileShowing(FConsultas, w->bt_listar_consultas, [] {});
+    ASSERT_TRUE(FConsultas->q_consultas_banco.isOpen());
+    ASSERT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
+
+    proxy.setSilent(true);
+    const int connections = proxy.connectionsAccepted();
+    pressEscAfter(300);
+    QElapsedTimer clock;
+    clock.start();
+    whileShowing(FConsultas, w->bt_listar_consultas, [] {});
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(user.texts(), QStringList{cancelled});
+    EXPECT_FALSE(FConsultas->q_consultas_banco.isOpen());
+    // The cancel request's own connection, and no other.
+    EXPECT_LE(proxy.connectionsAccepted(), connections + 1);
+}

@@ -5,6 +5,7 @@
 #include "foundation/Regional.h"
 #include "foundation/TextCodec.h"
 #include "data/Connection.h"
+#include "data/ServerWait.h"
 #include "data/SqlRewriter.h"
 
 #include <libpq-fe.h>
@@ -279,16 +280,22 @@ void ResultSet::close()
     if (!m_open)
         return;
     ChangeNotice notice(*this);
-    release();
+    // The user cancelled the wait for the server to let go of the cursor: what was to
+    // follow the close is cancelled with it.
+    if (const std::exception_ptr cancel = release())
+        std::rethrow_exception(cancel);
 }
 
-void ResultSet::release()
+std::exception_ptr ResultSet::release()
 {
+    std::exception_ptr cancel;
     if (cursorIsLive()) {
         try {
             run(m_connection, "CLOSE " + quotedName(m_cursor));
+        } catch (const CancelledByUser&) {
+            cancel = std::current_exception();
         } catch (const Error&) {
-            // Cancelled: the cursor goes with the connection at the latest.
+            // The cursor goes with the connection at the latest.
         }
     }
     m_cursor.clear();
@@ -296,6 +303,7 @@ void ResultSet::release()
     m_rows.reset();
     m_current = -1;
     m_open = false;
+    return cancel;
 }
 
 int ResultSet::fieldIndex(const QString& field) const

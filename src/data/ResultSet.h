@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,7 +125,9 @@ private:
     void appendBlock(PGresult* block);
     void describeColumns();
     bool cursorIsLive() const;
-    void release();
+    // Lets go of the answer, and of its cursor on the server; answers the user's cancel of
+    // that wait, if there was one.
+    std::exception_ptr release();
 
     QString m_name;
     Connection& m_connection;
