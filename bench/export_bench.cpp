@@ -13,15 +13,15 @@
 //           widgets set before each pass) against the same routine paced as shipped.
 #include "BenchSupport.h"
 
-#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "app/QueryMemo.h"
+#include "app/UPrincipal.h"
+#include "app/Windows.h"
+#include "app/WindowStyle.h"
+#include "export/ExportJob.h"
+#include "foundation/Error.h"
 #include "foundation/Settings.h"
 #include "foundation/Startup.h"
-#include "app/UPrincipal.h"
-#include "app/WindowStyle.h"
-#include "app/Windows.h"
-#include "export/ExportJob.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

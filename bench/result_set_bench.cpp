@@ -12,12 +12,12 @@
 //   utf8:  the same open, then appendValueUtf8At of every cell: the export's path.
 #include "BenchSupport.h"
 
-#include "foundation/Error.h"
-#include "foundation/Startup.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
 #include "data/ServerDefinition.h"
+#include "foundation/Error.h"
+#include "foundation/Startup.h"
 
 #include <QCoreApplication>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "foundation/Error.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ConnectionString.h"
 #include "data/ResultSet.h"
 #include "data/ServerDefinition.h"
+#include "foundation/Error.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 

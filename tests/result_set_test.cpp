@@ -1,9 +1,9 @@
-#include "foundation/Error.h"
-#include "foundation/Regional.h"
 #include "data/Connection.h"
 #include "data/ConnectionDefinitions.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
+#include "foundation/Error.h"
+#include "foundation/Regional.h"
 #include "support/QtPrint.h"
 #include "support/TestDatabase.h"
 

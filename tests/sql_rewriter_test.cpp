@@ -1,5 +1,5 @@
-#include "foundation/Error.h"
 #include "data/SqlRewriter.h"
+#include "foundation/Error.h"
 
 #include <gtest/gtest.h>
 #include <random>

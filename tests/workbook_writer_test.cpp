@@ -1,7 +1,7 @@
-#include "foundation/Error.h"
-#include "foundation/Platform.h"
 #include "export/BackgroundRowWriter.h"
 #include "export/WorkbookWriter.h"
+#include "foundation/Error.h"
+#include "foundation/Platform.h"
 #include "support/QtPrint.h"
 #include "support/WorkbookReader.h"
 

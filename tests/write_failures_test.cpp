@@ -1,10 +1,10 @@
 // Failures of the settings file's and the workbook's writes that only this system can make
 // happen on purpose: a directory that takes no new file (for root too) and a write that
 // fails on the way.
-#include "foundation/Error.h"
-#include "foundation/IniFile.h"
 #include "app/UPrincipal.h"
 #include "export/WorkbookWriter.h"
+#include "foundation/Error.h"
+#include "foundation/IniFile.h"
 #include "support/FileBytes.h"
 #include "support/NoFileWrites.h"
 #include "support/QtPrint.h"

@@ -1,9 +1,9 @@
 #include "app/DataGrid.h"
 
-#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "data/ResultSet.h"
 #include "data/ResultSetModel.h"
+#include "foundation/Error.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

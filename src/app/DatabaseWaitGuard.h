@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Busy.h"
 #include "app/SqlWaitCursor.h"
+#include "foundation/Busy.h"
 
 #include <QList>
 #include <QObject>

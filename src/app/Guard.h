@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Error.h"
 #include "app/Messages.h"
+#include "foundation/Error.h"
 
 #include <exception>
 #include <utility>

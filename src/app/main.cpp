@@ -1,9 +1,9 @@
 #include "app/DatabaseWaitGuard.h"
 #include "app/Messages.h"
-#include "foundation/Startup.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
 #include "app/WindowStyle.h"
+#include "foundation/Startup.h"
 
 #include <QApplication>
 

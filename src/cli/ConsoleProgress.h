@@ -3,7 +3,6 @@
 #include "export/ExportJob.h"
 
 #include <QElapsedTimer>
-#include <functional>
 
 namespace planivo {
 

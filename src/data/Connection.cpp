@@ -1,10 +1,10 @@
 #include "data/Connection.h"
 
+#include "data/ConnectionString.h"
+#include "data/ServerWait.h"
 #include "foundation/Busy.h"
 #include "foundation/Error.h"
 #include "foundation/TextCodec.h"
-#include "data/ConnectionString.h"
-#include "data/ServerWait.h"
 
 #include <libpq-fe.h>
 

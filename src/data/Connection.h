@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Error.h"
 #include "data/ConnectionDefinitions.h"
+#include "foundation/Error.h"
 #include "foundation/TextCodec.h"
 
 #include <QByteArray>

@@ -1,12 +1,12 @@
 #include "data/ResultSet.h"
 
+#include "data/Connection.h"
+#include "data/ServerWait.h"
+#include "data/SqlRewriter.h"
 #include "foundation/Busy.h"
 #include "foundation/Error.h"
 #include "foundation/Regional.h"
 #include "foundation/TextCodec.h"
-#include "data/Connection.h"
-#include "data/ServerWait.h"
-#include "data/SqlRewriter.h"
 
 #include <libpq-fe.h>
 

@@ -1,7 +1,7 @@
 #include "data/ResultSetModel.h"
 
-#include "foundation/Error.h"
 #include "data/ResultSet.h"
+#include "foundation/Error.h"
 
 #include <algorithm>
 

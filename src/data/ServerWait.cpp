@@ -1,8 +1,8 @@
 #include "data/ServerWait.h"
 
+#include "data/Connection.h"
 #include "foundation/Busy.h"
 #include "foundation/Platform.h"
-#include "data/Connection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "data/SqlRewriter.h"
 
-#include "foundation/Error.h"
 #include "data/SqlEscapeForms.h"
+#include "foundation/Error.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "data/ValueText.h"
 
+#include "data/ServerText.h"
 #include "foundation/Platform.h"
 #include "foundation/TextCodec.h"
-#include "data/ServerText.h"
 
 #include <charconv>
 #include <cmath>

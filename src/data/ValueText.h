@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/DateTimePattern.h"
 #include "foundation/Regional.h"
 #include "foundation/TextCodec.h"
-#include "data/DateTimePattern.h"
 
 #include <QString>
 #include <string>

@@ -1,9 +1,9 @@
 #include "export/ExportJob.h"
 
-#include "foundation/Platform.h"
-#include "foundation/Settings.h"
 #include "data/ResultSet.h"
 #include "export/BackgroundRowWriter.h"
+#include "foundation/Platform.h"
+#include "foundation/Settings.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "export/RowCompressor.h"
 
-#include "foundation/Platform.h"
 #include "export/ExportTemporaries.h"
+#include "foundation/Platform.h"
 
 #include <zlib.h>
 

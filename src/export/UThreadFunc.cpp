@@ -1,9 +1,9 @@
 #include "export/UThreadFunc.h"
 
-#include "foundation/Error.h"
 #include "app/Messages.h"
 #include "app/UPrincipal.h"
 #include "export/ExportJob.h"
+#include "foundation/Error.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "export/WorkbookWriter.h"
 
-#include "foundation/Error.h"
-#include "foundation/Platform.h"
 #include "export/CellText.h"
 #include "export/PackageSplice.h"
 #include "export/RowCompressor.h"
+#include "foundation/Error.h"
+#include "foundation/Platform.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 #include "pickers/UConsultas.h"
 
 #include "app/Caption.h"
+#include "app/DatabaseWaitGuard.h"
 #include "app/DataGrid.h"
+#include "app/DatePicker.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
-#include "app/QueryMemo.h"
-#include "foundation/TextCodec.h"
-#include "app/UPrincipal.h"
-#include "app/DatePicker.h"
 #include "app/Hints.h"
-#include "app/DatabaseWaitGuard.h"
+#include "app/QueryMemo.h"
+#include "app/UPrincipal.h"
 #include "app/WaitNotice.h"
 #include "foundation/Busy.h"
+#include "foundation/TextCodec.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

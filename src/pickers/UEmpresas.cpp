@@ -3,8 +3,8 @@
 #include "app/DataGrid.h"
 #include "app/Fonts.h"
 #include "app/Guard.h"
-#include "app/UPrincipal.h"
 #include "app/Hints.h"
+#include "app/UPrincipal.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

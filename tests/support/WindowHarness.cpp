@@ -1,10 +1,10 @@
 #include "support/WindowHarness.h"
 
 #include "app/QueryMemo.h"
-#include "foundation/Busy.h"
-#include "foundation/Settings.h"
 #include "app/UPrincipal.h"
 #include "app/Windows.h"
+#include "foundation/Busy.h"
+#include "foundation/Settings.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
