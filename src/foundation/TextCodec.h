@@ -30,8 +30,8 @@ char16_t cp1252Char(unsigned char byte);
 // Texts that mix two encodings, as the client library's messages do: its own words and the
 // system's come in the locale's encoding, the server's in the connection's character set.
 // Every run of bytes that forms UTF-8 is read as UTF-8, every other byte as Windows-1252
-// (which reads LATIN1's printable characters as they are). Text in an 8-bit encoding
-// practically never forms UTF-8 by chance.
+// (what an SQL_ASCII server's text mostly is). Text in an 8-bit encoding practically never
+// forms UTF-8 by chance.
 QString fromUtf8OrCp1252(const char* data, qsizetype size);
 
 // Appends the UTF-8 form of one Windows-1252 byte string.
