@@ -108,16 +108,8 @@ TEST_F(DatabaseWaitTest, ClosingWithASilentServerEndsAtOnce)
     Relay proxy;
     useServerPort(proxy.port());
     connectToServer();
-    for (auto [picker, opener] : {std::pair<QDialog*, QPushButton*>{FConsultas, w->bt_listar_consultas},
-                                  {FEmpresa, w->bt_selec_empresa}}) {
-        QTimer closeOnceListed;
-        QObject::connect(&closeOnceListed, &QTimer::timeout, picker, [picker] {
-            if (picker->isVisible() && !databaseCallInProgress())
-                picker->reject();
-        });
-        closeOnceListed.start(0);
-        opener->click();
-    }
+    whileShowing(FConsultas, w->bt_listar_consultas, [] {});
+    whileShowing(FEmpresa, w->bt_selec_empresa, [] {});
     ASSERT_TRUE(FConsultas->q_consultas_banco.isOpen());
     ASSERT_TRUE(FEmpresa->q_empresa.isOpen());
     ASSERT_TRUE(user.messages().empty()) << user.texts().join('|').toStdString();
