@@ -47,17 +47,6 @@ protected:
         ASSERT_TRUE(user.texts().isEmpty()) << user.texts().join('|').toStdString();
     }
 
-    // Clicks "Exportar" and waits until the export's closing message has been shown.
-    void exportAndWait()
-    {
-        const size_t before = user.messages().size();
-        w->bt_exportar->click();
-        for (int i = 0; i < 6000 && user.messages().size() == before; ++i)
-            QTest::qWait(10);
-        ASSERT_GT(user.messages().size(), before) << "no message after the export";
-        QTest::qWait(20); // the worker thread ends
-    }
-
     const MessageRequest& lastMessage() const { return user.messages().back(); }
 
     QStringList otherFilesBesideTheExport() const

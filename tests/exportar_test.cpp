@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 #include <libpq-fe.h>
 
@@ -129,10 +128,7 @@ protected:
         w->bt_consultar->click();
         if (!user.texts().isEmpty())
             return user.texts();
-        w->bt_exportar->click();
-        for (int i = 0; i < 6000 && user.messages().empty(); ++i)
-            QTest::qWait(10);
-        QTest::qWait(20); // the worker thread ends
+        exportAndWait();
         return user.texts();
     }
 

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <sys/resource.h>
 
@@ -129,14 +128,11 @@ TEST_F(ScriptLoadingTest, CancelAtFirstUseEmptiesTheCaptionAndKeepsTheQuery)
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
     ASSERT_TRUE(w->bt_exportar->isEnabled());
 
-    w->bt_exportar->click();
-    for (int i = 0; i < 1000 && user.messages().empty(); ++i)
-        QTest::qWait(10);
+    exportAndWait();
     EXPECT_EQ(user.texts(), QStringList{"Arquivo criado com sucesso!"});
     const QJsonArray sheets = readSheets(exportPath());
     ASSERT_EQ(rowsOf(sheets[0]).size(), 4);
     EXPECT_EQ(cellOf(sheets[0], 3, 0)["value"].toString(), "3");
-    QTest::qWait(20); // the worker thread ends
 }
 
 TEST_F(ScriptLoadingTest, UnreadableOversizedOrNulFilesStopBeforeTheControlsChange)

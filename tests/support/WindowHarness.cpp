@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace planivo;
@@ -90,6 +91,16 @@ void WindowTest::connectToServer()
 void WindowTest::setQueryText(const QString& text)
 {
     w->memo_consulta->setText(text);
+}
+
+void WindowTest::exportAndWait()
+{
+    const size_t before = user.messages().size();
+    w->bt_exportar->click();
+    for (int i = 0; i < 6000 && user.messages().size() == before; ++i)
+        QTest::qWait(10);
+    ASSERT_GT(user.messages().size(), before) << "no message after the export";
+    QTest::qWait(20); // the worker thread ends
 }
 
 void WindowTest::whileShowing(QDialog* picker, QAbstractButton* opener, const std::function<void()>& inside)

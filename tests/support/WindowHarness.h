@@ -56,6 +56,8 @@ protected:
     void connectToServer();
     // Puts a text in the query box as a saved-query choice would.
     void setQueryText(const QString& text);
+    // Clicks "Exportar" and waits until the export's closing message has been shown.
+    void exportAndWait();
     // Runs `inside` while the modal picker shows, after its show handler. The event loop
     // runs while the handler waits for the server, so the timer waits for the handler's
     // database calls to end.
